@@ -1,0 +1,138 @@
+#include "credentialstore.h"
+
+#include <QtGlobal>
+#ifdef Q_OS_LINUX
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#endif
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
+
+namespace vt {
+
+CredentialError CredentialError::notFound()
+{
+    return {Kind::NotFound, "No matching entry found in secure storage"};
+}
+
+CredentialError CredentialError::unavailable(const QString &statusMessage)
+{
+    return {Kind::StoreUnavailable,
+            "Couldn't access platform secure storage: " + statusMessage.toStdString()};
+}
+
+CredentialError CredentialError::failure(const QString &statusMessage)
+{
+    return {Kind::StoreFailure, "Platform secure storage failure: " + statusMessage.toStdString()};
+}
+
+CredentialError CredentialError::notUtf8()
+{
+    return {Kind::NotUtf8, "Data is not UTF-8 encoded"};
+}
+
+CredentialError CredentialError::invalidAttribute()
+{
+    return {Kind::InvalidAttribute, "Attribute user is invalid: cannot be empty"};
+}
+
+namespace {
+
+// Whether a Secret Service can be reached at all: QtKeychain reports a missing session bus or a
+// bus without any provider as an ordinary error, but for the promoter the store is unavailable.
+bool secretServiceReachable()
+{
+#ifdef Q_OS_LINUX
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    auto *daemon = bus.interface();
+    return daemon->isServiceRegistered(name).value() ||
+           daemon->activatableServiceNames().value().contains(name);
+#else
+    return true;
+#endif
+}
+
+// The store counts as unavailable when it cannot be reached, is locked or refuses this program
+// (macOS: errSecNotAvailable, errSecInteractionNotAllowed, errSecAuthFailed, user cancel; Linux:
+// no session bus, no Secret Service, a locked collection). Anything else is a failure of the
+// store.
+CredentialError errorOf(const QKeychain::Job &job)
+{
+    const auto code = job.error();
+    const QString message =
+        job.errorString().isEmpty() ? QStringLiteral("error code %1").arg(int(code)) : job.errorString();
+    switch (code) {
+    case QKeychain::EntryNotFound:
+        return CredentialError::notFound();
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::NoBackendAvailable:
+        return CredentialError::unavailable(message);
+    case QKeychain::OtherError:
+        if (!secretServiceReachable())
+            return CredentialError::unavailable(message);
+        break;
+    case QKeychain::NoError:
+    case QKeychain::CouldNotDeleteEntry:
+    case QKeychain::NotImplemented:
+        break;
+    }
+    return CredentialError::failure(message);
+}
+
+template<class JobType>
+QCoro::Task<> run(JobType *job)
+{
+    job->setAutoDelete(true); // QtKeychain deletes it after finished(); never delete it running
+    job->start();
+    co_await qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished);
+}
+
+} // namespace
+
+KeychainCredentialStore::KeychainCredentialStore(QString service)
+    : m_service(std::move(service))
+{}
+
+QCoro::Task<QByteArray> KeychainCredentialStore::find(QString key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    co_await run(job);
+    if (job->error() != QKeychain::NoError)
+        throw errorOf(*job);
+    co_return job->binaryData();
+}
+
+QCoro::Task<> KeychainCredentialStore::write(QString key, QByteArray data)
+{
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    // Text items are what other tools show; the Secret Service passes text NUL-terminated, so data
+    // holding a NUL goes as a binary item to arrive whole.
+    if (data.contains('\0'))
+        job->setBinaryData(data);
+    else
+        job->setTextData(QString::fromUtf8(data));
+    co_await run(job);
+    if (job->error() != QKeychain::NoError)
+        throw errorOf(*job);
+}
+
+QCoro::Task<> KeychainCredentialStore::remove(QString key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    co_await run(job);
+    if (job->error() != QKeychain::NoError)
+        throw errorOf(*job);
+}
+
+} // namespace vt

@@ -1,0 +1,75 @@
+// Process entry of Vitrella Promoter.
+
+#include "appidentity.h"
+#include "credentialstore.h"
+#include "hostbridge.h"
+#include "mainwindow.h"
+#include "securestoragehandler.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+constexpr int kStartFailure = 101;
+
+[[noreturn]] void failStart(const char *prefix, const QString &description)
+{
+    std::fprintf(stderr, "%s %s\n", prefix, description.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(kStartFailure);
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// While the application is being built, a fatal Qt message (no display, no platform plugin) is a
+// failure to start: say so in the program's words and end with its status instead of aborting.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        failStart("error while running Vitrella Promoter:", text);
+    previousHandler(type, context, text);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using namespace vt;
+
+    previousHandler = qInstallMessageHandler(startupMessageHandler);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QString::fromLatin1(AppIdentity::productName));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppIdentity::productName));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(AppIdentity::version));
+    QGuiApplication::setOrganizationDomain(QStringLiteral("vitrella.io"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppIdentity::identifier));
+    QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(AppIdentity::iconResource)));
+    qInstallMessageHandler(previousHandler);
+
+    KeychainCredentialStore credentials(QString::fromLatin1(AppIdentity::identifier));
+    SecureStorageHandler secureStorage(credentials);
+    HostBridge bridge(secureStorage);
+
+    MainWindow window;
+    QTimer::singleShot(0, &window, [&window] {
+        try {
+            window.loadScene();
+        } catch (const std::exception &error) {
+            failStart("Failed to setup app:", QString::fromUtf8(error.what()));
+        }
+        window.show();
+        window.requestActivate();
+    });
+
+    try {
+        return QGuiApplication::exec();
+    } catch (const std::exception &error) {
+        failStart("error while running Vitrella Promoter:", QString::fromUtf8(error.what()));
+    }
+}

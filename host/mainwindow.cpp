@@ -1,0 +1,69 @@
+#include "mainwindow.h"
+
+#include "appidentity.h"
+#include "error.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace vt {
+namespace {
+
+const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/Main.qml"));
+
+} // namespace
+
+MainWindow::MainWindow()
+{
+    setObjectName(QString::fromLatin1(MainWindowConfig::label));
+    setTitle(MainWindowConfig::title);
+    resize(MainWindowConfig::initialSize);
+    setMinimumSize(MainWindowConfig::minimumSize);
+    // Qt Quick expects the scene item to follow the window.
+    connect(this, &QWindow::widthChanged, this, [this] {
+        if (m_scene)
+            m_scene->setWidth(width());
+    });
+    connect(this, &QWindow::heightChanged, this, [this] {
+        if (m_scene)
+            m_scene->setHeight(height());
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    dropScene();
+}
+
+void MainWindow::loadScene()
+{
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(m_engine.get(), kEntry);
+    std::unique_ptr<QObject> root(component.create());
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    if (!item) {
+        const QString errors = component.errorString().trimmed();
+        throw Error("SceneError", errors.isEmpty() ? "the interface scene is not an item"
+                                                   : errors.toStdString());
+    }
+    root.release();
+    m_scene.reset(item);
+    m_scene->setParentItem(contentItem());
+    m_scene->setSize(size());
+}
+
+void MainWindow::restartScene()
+{
+    dropScene();
+    loadScene();
+}
+
+void MainWindow::dropScene()
+{
+    m_scene.reset();
+    m_engine.reset();
+}
+
+} // namespace vt
