@@ -6,11 +6,15 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The interface module is linked statically; this pulls in its types and compiled QML.
+Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
 
 namespace vt {
 namespace {
 
-const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/Main.qml"));
+const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/qml/Main.qml"));
 
 } // namespace
 

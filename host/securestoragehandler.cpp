@@ -101,7 +101,11 @@ QCoro::Task<Json> SecureStorageHandler::run(const std::string &command, const Js
         co_return co_await set(key, value);
     }
     const auto key = stringArgument(args, "key", command);
-    co_return co_await (command == kGet ? get(key) : remove(key));
+    // Plain statements, no conditional operator: g++ 12 destroys a task temporary chosen by ?:
+    // twice inside co_await.
+    if (command == kGet)
+        co_return co_await get(key);
+    co_return co_await remove(key);
 }
 
 QCoro::Task<Json> SecureStorageHandler::set(const std::string &key, const std::string &value)

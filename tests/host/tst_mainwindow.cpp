@@ -1,0 +1,82 @@
+#include "appidentity.h"
+#include "mainwindow.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QTimer>
+#include <QTest>
+
+using namespace vt;
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void configuredFromTheWindowConfig()
+    {
+        MainWindow window;
+        window.loadScene();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.title(), QStringLiteral("Vitrella · Промоутер"));
+        QCOMPARE(window.objectName(), QStringLiteral("main"));
+        QCOMPARE(window.size(), QSize(720, 900));
+        QCOMPARE(window.minimumSize(), QSize(480, 600));
+        constexpr int unbounded = (1 << 24) - 1; // what Qt calls no maximum
+        QCOMPARE(window.maximumSize(), QSize(unbounded, unbounded));
+        QVERIFY(window.contentItem()->childItems().size() == 1);
+        QCOMPARE(window.contentItem()->childItems().first()->size(), QSizeF(720, 900));
+    }
+
+    void sceneFollowsTheWindowAndRestarts()
+    {
+        MainWindow window;
+        window.loadScene();
+        window.resize(1000, 700);
+        QTRY_COMPARE(window.contentItem()->childItems().first()->size(), QSizeF(1000, 700));
+        QPointer<QQuickItem> before = window.contentItem()->childItems().first();
+        window.restartScene();
+        QVERIFY(before.isNull());
+        QCOMPARE(window.contentItem()->childItems().size(), 1);
+        QCOMPARE(window.title(), QStringLiteral("Vitrella · Промоутер"));
+    }
+
+    void closingTheWindowQuits()
+    {
+        MainWindow window;
+        window.loadScene();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTimer::singleShot(0, &window, &QWindow::close);
+        QCOMPARE(QGuiApplication::exec(), 0); // the event loop ends with the last window
+    }
+
+    void startFailureIsReportedWithStatus101()
+    {
+        QProcess program;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        program.setProcessEnvironment(env);
+        program.start(VT_PROGRAM, QStringList{});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 101);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(err.contains("error while running Vitrella Promoter: "), qPrintable(err));
+    }
+
+    void programOpensItsWindowAndRuns()
+    {
+        QProcess program;
+        program.start(VT_PROGRAM, QStringList{});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(!program.waitForFinished(1500)); // still running with its window
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(!program.readAllStandardError().contains("Failed to setup app"), "setup failed");
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
