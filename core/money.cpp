@@ -90,15 +90,20 @@ bool isPositiveMoney(std::string_view text)
 std::string formatMoney(std::string_view text, std::string_view currency)
 {
     const Cents cents = parseMoneyCents(text);
-    std::string magnitude = cents.digits;
-    if (magnitude.size() < 3)
-        magnitude.insert(0, 3 - magnitude.size(), '0');
+    // At least one digit of whole units before the two of cents.
+    std::string magnitude(cents.digits.size() < 3 ? 3 - cents.digits.size() : 0, '0');
+    magnitude += cents.digits;
     const std::string_view all(magnitude);
-    const auto units = all.substr(0, all.size() - 2);
-    std::string result = (cents.negative ? "-" : "") + groupThousands(units) + ',' +
-                         std::string(all.substr(all.size() - 2));
-    if (!currency.empty())
-        result += ' ' + std::string(currency);
+    std::string result;
+    if (cents.negative)
+        result += '-';
+    result += groupThousands(all.substr(0, all.size() - 2));
+    result += ',';
+    result += all.substr(all.size() - 2);
+    if (!currency.empty()) {
+        result += ' ';
+        result += currency;
+    }
     return result;
 }
 
