@@ -5,7 +5,6 @@
 #include "wirerecords.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 namespace {

@@ -40,7 +40,8 @@ std::string Log::line(std::string_view message)
 std::string Log::line(std::string_view message, const Json &data)
 {
     // Invalid UTF-8 is replaced rather than thrown: logging never fails.
-    return line(message) + ' ' + redactForLog(data).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return line(message) + ' ' +
+           redactForLog(data).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 namespace {

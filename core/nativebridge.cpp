@@ -20,7 +20,8 @@ Json keyValueArgs(std::string key, std::string value)
 
 QCoro::Task<> secureSet(NativeBridge &bridge, std::string key, std::string value)
 {
-    co_await bridge.invoke(std::string("secure_set"), keyValueArgs(std::move(key), std::move(value)));
+    co_await bridge.invoke(std::string("secure_set"),
+                           keyValueArgs(std::move(key), std::move(value)));
 }
 
 QCoro::Task<std::optional<std::string>> secureGet(NativeBridge &bridge, std::string key)

@@ -151,8 +151,9 @@ bool PositiveIntegerKind::decode(const Json &raw, Value &out, IssueCollector &is
         ok = false;
     }
     if (!(number > 0)) {
-        issues.tooSmall({{"minimum", 0}, {"type", "number"}, {"inclusive", false}, {"exact", false}},
-                        "Number must be greater than 0");
+        issues.tooSmall(
+            {{"minimum", 0}, {"type", "number"}, {"inclusive", false}, {"exact", false}},
+            "Number must be greater than 0");
         ok = false;
     }
     if (ok) {

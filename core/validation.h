@@ -53,7 +53,8 @@ public:
     void required(std::string_view expected);
     void invalidType(std::string_view expected, std::string_view received);
     void invalidLiteral(std::string_view literal, const Json &received);
-    void invalidEnumValue(const Json &options, std::string_view joined, const std::string &received);
+    void invalidEnumValue(const Json &options, std::string_view joined,
+                          const std::string &received);
     void tooSmall(Json details, std::string message);
 
     bool empty() const { return m_issues.empty(); }
@@ -100,13 +101,11 @@ struct PositiveIntegerKind {
 };
 
 // Enumerations list their wire texts in EnumNames<E>::values, indexed by the enumerator.
-template<class E>
-struct EnumNames;
+template<class E> struct EnumNames;
 
 std::string joinEnumOptions(const std::string_view *values, std::size_t count);
 
-template<class E>
-struct EnumKind {
+template<class E> struct EnumKind {
     using Value = E;
     static constexpr auto &values = EnumNames<E>::values;
 
@@ -136,8 +135,7 @@ struct EnumKind {
     }
 };
 
-template<class E>
-std::string_view enumName(E value)
+template<class E> std::string_view enumName(E value)
 {
     return EnumNames<E>::values[static_cast<std::size_t>(value)];
 }
@@ -145,16 +143,14 @@ std::string_view enumName(E value)
 template<class R>
 struct Schema; // specialised per record: static constexpr auto fields = std::tuple{...};
 
-template<class R>
-struct RecordKind {
+template<class R> struct RecordKind {
     using Value = R;
     static constexpr std::string_view expected = "object";
     bool decode(const Json &raw, Value &out, IssueCollector &issues) const;
     Json encode(const Value &value) const;
 };
 
-template<class K>
-struct ListKind {
+template<class K> struct ListKind {
     K element;
     using Value = std::vector<typename K::Value>;
     static constexpr std::string_view expected = "array";
@@ -182,8 +178,7 @@ struct ListKind {
     }
 };
 
-template<class K>
-std::string expectedName(const K &kind)
+template<class K> std::string expectedName(const K &kind)
 {
     if constexpr (requires { kind.expectedText(); })
         return kind.expectedText();
@@ -192,8 +187,7 @@ std::string expectedName(const K &kind)
 }
 
 // The kind a member type gets when its field names none.
-template<class T>
-constexpr auto defaultKind()
+template<class T> constexpr auto defaultKind()
 {
     if constexpr (std::is_same_v<T, std::string>)
         return StringKind{};
@@ -201,7 +195,10 @@ constexpr auto defaultKind()
         return BooleanKind{};
     else if constexpr (std::is_enum_v<T>)
         return EnumKind<T>{};
-    else if constexpr (requires { typename T::value_type; typename T::allocator_type; })
+    else if constexpr (requires {
+                           typename T::value_type;
+                           typename T::allocator_type;
+                       })
         return ListKind<decltype(defaultKind<typename T::value_type>())>{};
     else
         return RecordKind<T>{};
@@ -222,8 +219,7 @@ enum class Presence {
     AbsentOrNull, // absent and null both mean "no value"
 };
 
-template<class R, class M, class K>
-struct Field {
+template<class R, class M, class K> struct Field {
     std::string_view name;
     M R::*member;
     Presence presence;
@@ -290,8 +286,7 @@ bool RecordKind<R>::decode(const Json &raw, Value &out, IssueCollector &issues) 
     return true;
 }
 
-template<class R>
-Json RecordKind<R>::encode(const Value &value) const
+template<class R> Json RecordKind<R>::encode(const Value &value) const
 {
     Json object = Json::object();
     std::apply([&](const auto &...field) { (field.write(value, object), ...); }, Schema<R>::fields);
@@ -302,8 +297,7 @@ Json RecordKind<R>::encode(const Value &value) const
 
 // Validates a parsed answer as T (a record or a list of records); undeclared keys are dropped.
 // Throws ValidationError listing every issue of the whole answer.
-template<class T>
-T validate(const Json &body)
+template<class T> T validate(const Json &body)
 {
     wire::IssueCollector issues;
     T result{};
@@ -315,8 +309,7 @@ T validate(const Json &body)
 
 // Writes a record as JSON with its keys in declaration order; absent optional fields are left
 // out.
-template<class T>
-Json toJson(const T &record)
+template<class T> Json toJson(const T &record)
 {
     return wire::defaultKind<T>().encode(record);
 }

@@ -22,14 +22,12 @@ using wire::positiveInteger;
 using wire::required;
 
 enum class Jurisdiction { BY, RU, EU };
-template<>
-struct wire::EnumNames<Jurisdiction> {
+template<> struct wire::EnumNames<Jurisdiction> {
     static constexpr std::array<std::string_view, 3> values{"BY", "RU", "EU"};
 };
 
 enum class PayoutStatus { Requested, Settling, Paid, Rejected };
-template<>
-struct wire::EnumNames<PayoutStatus> {
+template<> struct wire::EnumNames<PayoutStatus> {
     static constexpr std::array<std::string_view, 4> values{"requested", "settling", "paid",
                                                             "rejected"};
 };
@@ -40,8 +38,7 @@ struct TokenExchangeRequest {
     std::string device_id;
     std::string refresh_token;
 };
-template<>
-struct wire::Schema<TokenExchangeRequest> {
+template<> struct wire::Schema<TokenExchangeRequest> {
     using R = TokenExchangeRequest;
     static constexpr auto fields = std::tuple{
         required("device_id", &R::device_id, nonEmptyString),
@@ -54,8 +51,7 @@ struct AccessTokenResponse {
     std::string token_type;
     std::int64_t expires_in = 0;
 };
-template<>
-struct wire::Schema<AccessTokenResponse> {
+template<> struct wire::Schema<AccessTokenResponse> {
     using R = AccessTokenResponse;
     static constexpr auto fields = std::tuple{
         required("access_token", &R::access_token, nonEmptyString),
@@ -75,8 +71,7 @@ struct CatalogItem {
     Jurisdiction jurisdiction = Jurisdiction::BY;
     std::optional<std::string> thumbnail_url;
 };
-template<>
-struct wire::Schema<CatalogItem> {
+template<> struct wire::Schema<CatalogItem> {
     using R = CatalogItem;
     static constexpr auto fields = std::tuple{
         required("campaign_id", &R::campaign_id),
@@ -92,8 +87,7 @@ struct wire::Schema<CatalogItem> {
 struct CatalogResponse {
     std::vector<CatalogItem> items;
 };
-template<>
-struct wire::Schema<CatalogResponse> {
+template<> struct wire::Schema<CatalogResponse> {
     static constexpr auto fields = std::tuple{required("items", &CatalogResponse::items)};
 };
 
@@ -103,8 +97,7 @@ struct GenerateRequest {
     std::string campaign_id;
     std::string ref_voice_b64;
 };
-template<>
-struct wire::Schema<GenerateRequest> {
+template<> struct wire::Schema<GenerateRequest> {
     using R = GenerateRequest;
     static constexpr auto fields = std::tuple{
         required("campaign_id", &R::campaign_id),
@@ -119,8 +112,7 @@ struct GenerateResult {
     std::string voice_engine;
     bool voice_fell_back = false;
 };
-template<>
-struct wire::Schema<GenerateResult> {
+template<> struct wire::Schema<GenerateResult> {
     using R = GenerateResult;
     static constexpr auto fields = std::tuple{
         required("status", &R::status, literal("ready")),
@@ -138,8 +130,7 @@ struct ClipMeta {
     std::string disclosure_label;
     std::string caption;
 };
-template<>
-struct wire::Schema<ClipMeta> {
+template<> struct wire::Schema<ClipMeta> {
     using R = ClipMeta;
     static constexpr auto fields = std::tuple{
         required("job_id", &R::job_id),
@@ -155,8 +146,7 @@ struct wire::Schema<ClipMeta> {
 struct JobIdBody {
     std::string job_id;
 };
-template<>
-struct wire::Schema<JobIdBody> {
+template<> struct wire::Schema<JobIdBody> {
     static constexpr auto fields = std::tuple{required("job_id", &JobIdBody::job_id)};
 };
 
@@ -164,8 +154,7 @@ struct ApproveResult {
     std::string job_id;
     bool approved = false;
 };
-template<>
-struct wire::Schema<ApproveResult> {
+template<> struct wire::Schema<ApproveResult> {
     using R = ApproveResult;
     static constexpr auto fields = std::tuple{
         required("job_id", &R::job_id),
@@ -177,8 +166,7 @@ struct PublishResult {
     std::string status;
     std::string permalink;
 };
-template<>
-struct wire::Schema<PublishResult> {
+template<> struct wire::Schema<PublishResult> {
     using R = PublishResult;
     static constexpr auto fields = std::tuple{
         required("status", &R::status, literal("published")),
@@ -189,8 +177,7 @@ struct wire::Schema<PublishResult> {
 struct StatusResult {
     std::string status;
 };
-template<>
-struct wire::Schema<StatusResult> {
+template<> struct wire::Schema<StatusResult> {
     static constexpr auto fields = std::tuple{required("status", &StatusResult::status)};
 };
 
@@ -205,8 +192,7 @@ struct Creative {
     std::string created_at;
     std::optional<std::string> thumbnail_url;
 };
-template<>
-struct wire::Schema<Creative> {
+template<> struct wire::Schema<Creative> {
     using R = Creative;
     static constexpr auto fields = std::tuple{
         required("job_id", &R::job_id),
@@ -222,8 +208,7 @@ struct wire::Schema<Creative> {
 struct CreativesResponse {
     std::vector<Creative> items;
 };
-template<>
-struct wire::Schema<CreativesResponse> {
+template<> struct wire::Schema<CreativesResponse> {
     static constexpr auto fields = std::tuple{required("items", &CreativesResponse::items)};
 };
 
@@ -238,8 +223,7 @@ struct Balance {
     std::optional<std::string> payout_threshold;
     std::optional<std::string> next_payout_date;
 };
-template<>
-struct wire::Schema<Balance> {
+template<> struct wire::Schema<Balance> {
     using R = Balance;
     static constexpr auto fields = std::tuple{
         required("user_id", &R::user_id),
@@ -256,8 +240,7 @@ struct PayoutRequest {
     std::string idempotency_key;
     std::optional<std::string> requisites; // never sent by this client
 };
-template<>
-struct wire::Schema<PayoutRequest> {
+template<> struct wire::Schema<PayoutRequest> {
     using R = PayoutRequest;
     static constexpr auto fields = std::tuple{
         required("amount", &R::amount),
@@ -275,8 +258,7 @@ struct Payout {
     std::optional<std::string> provider_ref;
     std::string created_at;
 };
-template<>
-struct wire::Schema<Payout> {
+template<> struct wire::Schema<Payout> {
     using R = Payout;
     static constexpr auto fields = std::tuple{
         required("id", &R::id),

@@ -63,8 +63,9 @@ bool secretServiceReachable()
 CredentialError errorOf(const QKeychain::Job &job)
 {
     const auto code = job.error();
-    const QString message =
-        job.errorString().isEmpty() ? QStringLiteral("error code %1").arg(int(code)) : job.errorString();
+    const QString message = job.errorString().isEmpty()
+                                ? QStringLiteral("error code %1").arg(int(code))
+                                : job.errorString();
     switch (code) {
     case QKeychain::EntryNotFound:
         return CredentialError::notFound();
@@ -84,8 +85,7 @@ CredentialError errorOf(const QKeychain::Job &job)
     return CredentialError::failure(message);
 }
 
-template<class JobType>
-QCoro::Task<> run(JobType *job)
+template<class JobType> QCoro::Task<> run(JobType *job)
 {
     job->setAutoDelete(true); // QtKeychain deletes it after finished(); never delete it running
     job->start();

@@ -3,9 +3,8 @@
 #include "error.h"
 
 #include <QByteArray>
-#include <QString>
-
 #include <QCoro/QCoroTask>
+#include <QString>
 
 namespace vt {
 

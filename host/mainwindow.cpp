@@ -49,8 +49,8 @@ void MainWindow::loadScene()
     auto *item = qobject_cast<QQuickItem *>(root.get());
     if (!item) {
         const QString errors = component.errorString().trimmed();
-        throw Error("SceneError", errors.isEmpty() ? "the interface scene is not an item"
-                                                   : errors.toStdString());
+        throw Error("SceneError",
+                    errors.isEmpty() ? "the interface scene is not an item" : errors.toStdString());
     }
     root.release();
     m_scene.reset(item);

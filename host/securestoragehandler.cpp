@@ -2,9 +2,8 @@
 
 #include "credentialstore.h"
 
-#include <QStringDecoder>
-
 #include <QCoro/QCoroSignal>
+#include <QStringDecoder>
 
 namespace vt {
 namespace {

@@ -2,9 +2,8 @@
 
 #include "json.h"
 
-#include <QObject>
-
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <string>
 

@@ -15,7 +15,7 @@ class ScriptedBridge final : public NativeBridge
 {
 public:
     std::map<std::string, std::string> items;
-    std::vector<std::string> calls; // "secure_set device_id", …
+    std::vector<std::string> calls;              // "secure_set device_id", …
     std::map<std::size_t, std::string> failures; // call index → error text
 
     QCoro::Task<Json> invoke(std::string command, Json args) override

@@ -13,8 +13,7 @@
 
 namespace vt::test {
 
-template<class T>
-struct Outcome {
+template<class T> struct Outcome {
     std::optional<T> value;
     std::optional<std::string> error;     // the failure's message
     std::optional<std::string> errorName; // its type name
@@ -22,8 +21,7 @@ struct Outcome {
     bool ok() const { return !error.has_value(); }
 };
 
-template<class T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+template<class T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
 {
     Outcome<T> outcome;
     try {
@@ -54,8 +52,7 @@ inline QCoro::Task<Outcome<std::monostate>> capture(QCoro::Task<> task)
     co_return outcome;
 }
 
-template<class T>
-auto settle(QCoro::Task<T> task)
+template<class T> auto settle(QCoro::Task<T> task)
 {
     return QCoro::waitFor(capture(std::move(task)));
 }

@@ -48,11 +48,15 @@ private Q_SLOTS:
                                                  {"ts", 1765000000000}});
         QCOMPARE(captured.size(), 2);
         QCOMPARE(captured[0].type, QtWarningMsg);
-        QCOMPARE(captured[0].text,
-                 QStringLiteral(R"([vt-desktop] api request failed {"method":"GET","path":"/v1/promoter/catalog","status":500})"));
+        QCOMPARE(
+            captured[0].text,
+            QStringLiteral(
+                R"([vt-desktop] api request failed {"method":"GET","path":"/v1/promoter/catalog","status":500})"));
         QCOMPARE(captured[1].type, QtInfoMsg);
-        QCOMPARE(captured[1].text,
-                 QStringLiteral(R"([vt-desktop] voice consent recorded {"version":"promoter-consent/2026-06","sample_ref":"local:voice:lx3k9a","ts":1765000000000})"));
+        QCOMPARE(
+            captured[1].text,
+            QStringLiteral(
+                R"([vt-desktop] voice consent recorded {"version":"promoter-consent/2026-06","sample_ref":"local:voice:lx3k9a","ts":1765000000000})"));
     }
 
     void levelsAndOptionalData()
@@ -71,31 +75,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("authorization header")
-            << R"({"Authorization":"Bearer x","method":"GET"})"
-            << R"({"Authorization":"[redacted]","method":"GET"})";
-        QTest::newRow("api key with dash") << R"({"api-key":"k","apikey":"k","api_key":"k"})"
-                                           << R"({"api-key":"[redacted]","apikey":"[redacted]","api_key":"[redacted]"})";
-        QTest::newRow("chat and owner ids") << R"({"chat_id":1,"chatid":2,"owner_id":3,"ownerId":4})"
-                                            << R"({"chat_id":"[redacted]","chatid":"[redacted]","owner_id":"[redacted]","ownerId":"[redacted]"})";
+        QTest::newRow("authorization header") << R"({"Authorization":"Bearer x","method":"GET"})"
+                                              << R"({"Authorization":"[redacted]","method":"GET"})";
+        QTest::newRow("api key with dash")
+            << R"({"api-key":"k","apikey":"k","api_key":"k"})"
+            << R"({"api-key":"[redacted]","apikey":"[redacted]","api_key":"[redacted]"})";
+        QTest::newRow("chat and owner ids")
+            << R"({"chat_id":1,"chatid":2,"owner_id":3,"ownerId":4})"
+            << R"({"chat_id":"[redacted]","chatid":"[redacted]","owner_id":"[redacted]","ownerId":"[redacted]"})";
         QTest::newRow("access within accessibility") << R"({"accessibility":true})"
                                                      << R"({"accessibility":"[redacted]"})";
         QTest::newRow("system records")
             << R"({"access_token":"a","refresh_token":"r","token_type":"Bearer","ref_voice_b64":"v","voice_engine":"e","voice_fell_back":false,"requisites":"card","device_id":"d","idempotency_key":"i","method":"POST","path":"/p","status":1,"version":"v","sample_ref":"s","ts":2})"
             << R"({"access_token":"[redacted]","refresh_token":"[redacted]","token_type":"[redacted]","ref_voice_b64":"[redacted]","voice_engine":"[redacted]","voice_fell_back":"[redacted]","requisites":"[redacted]","device_id":"d","idempotency_key":"i","method":"POST","path":"/p","status":1,"version":"v","sample_ref":"s","ts":2})";
-        QTest::newRow("sensitive key holding a map") << R"({"secret":{"a":1},"PRIVATE_KEY":[1]})"
-                                                     << R"({"secret":"[redacted]","PRIVATE_KEY":"[redacted]"})";
-        QTest::newRow("list of maps") << R"([{"password":"p","n":1},{"n":2,"Refresh":"r"}])"
-                                      << R"([{"password":"[redacted]","n":1},{"n":2,"Refresh":"[redacted]"}])";
+        QTest::newRow("sensitive key holding a map")
+            << R"({"secret":{"a":1},"PRIVATE_KEY":[1]})"
+            << R"({"secret":"[redacted]","PRIVATE_KEY":"[redacted]"})";
+        QTest::newRow("list of maps")
+            << R"([{"password":"p","n":1},{"n":2,"Refresh":"r"}])"
+            << R"([{"password":"[redacted]","n":1},{"n":2,"Refresh":"[redacted]"}])";
         QTest::newRow("innermost map at depth 6")
             << QString::fromStdString(nestedTo(6).dump())
             << R"({"child":{"child":{"child":{"child":{"child":{"child":{"token":"[redacted]","note":"n"}}}}}}})";
         QTest::newRow("map at depth 7 replaced whole")
             << QString::fromStdString(nestedTo(7).dump())
             << R"({"child":{"child":{"child":{"child":{"child":{"child":{"child":"[redacted]"}}}}}}})";
-        QTest::newRow("string") << R"("token")" << R"("token")";
-        QTest::newRow("number") << "42" << "42";
-        QTest::newRow("boolean") << "true" << "true";
+        QTest::newRow("string") << R"("token")"
+                                << R"("token")";
+        QTest::newRow("number") << "42"
+                                << "42";
+        QTest::newRow("boolean") << "true"
+                                 << "true";
     }
 
     void redaction()

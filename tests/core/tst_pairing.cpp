@@ -26,15 +26,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("deviceId"); // empty: the code is refused
         QTest::addColumn<QString>("refresh");
-        QTest::newRow("plain") << "dev-1:rt-abc" << "dev-1" << "rt-abc";
-        QTest::newRow("white space and line break around")
-            << " \t dev-1:rt-abc\r\n\u00a0" << "dev-1" << "rt-abc";
-        QTest::newRow("colons inside the token") << "dev-1:rt:a:b" << "dev-1" << "rt:a:b";
-        QTest::newRow("colon first") << ":rt-abc" << "" << "";
-        QTest::newRow("colon last") << "dev-1:" << "" << "";
-        QTest::newRow("colon last before white space") << "dev-1: \n" << "" << "";
-        QTest::newRow("no colon") << "dev-1rt-abc" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("plain") << "dev-1:rt-abc"
+                               << "dev-1"
+                               << "rt-abc";
+        QTest::newRow("white space and line break around") << " \t dev-1:rt-abc\r\n\u00a0"
+                                                           << "dev-1"
+                                                           << "rt-abc";
+        QTest::newRow("colons inside the token") << "dev-1:rt:a:b"
+                                                 << "dev-1"
+                                                 << "rt:a:b";
+        QTest::newRow("colon first") << ":rt-abc"
+                                     << ""
+                                     << "";
+        QTest::newRow("colon last") << "dev-1:"
+                                    << ""
+                                    << "";
+        QTest::newRow("colon last before white space") << "dev-1: \n"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("no colon") << "dev-1rt-abc"
+                                  << ""
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
 
     void pairingCode()

@@ -22,11 +22,10 @@ private Q_SLOTS:
         QCOMPARE(*settle(store.getDeviceId()).value, std::optional<std::string>("dev-1"));
         QCOMPARE(*settle(store.getRefresh()).value, std::optional<std::string>("rt-1"));
         QVERIFY(settle(store.clear()).ok());
-        QCOMPARE(bridge.calls,
-                 (std::vector<std::string>{"secure_set device_id", "secure_set refresh_token",
-                                           "secure_get device_id", "secure_get refresh_token",
-                                           "secure_delete device_id",
-                                           "secure_delete refresh_token"}));
+        QCOMPARE(bridge.calls, (std::vector<std::string>{
+                                   "secure_set device_id", "secure_set refresh_token",
+                                   "secure_get device_id", "secure_get refresh_token",
+                                   "secure_delete device_id", "secure_delete refresh_token"}));
         QVERIFY(bridge.items.empty());
         QVERIFY(!store.getAccess());
         QVERIFY(!settle(store.getDeviceId()).value->has_value());
@@ -66,9 +65,10 @@ private Q_SLOTS:
         KeychainTokenStore store(bridge);
         store.setAccess(AccessToken{"tok", 5});
 
-        const auto outcome = operation == "pair" ? settle(store.setPairing("dev-2", "rt-2"))
-                                                 : settle(store.clear());
-        QCOMPARE(outcome.error, std::optional<std::string>("Platform secure storage failure: boom"));
+        const auto outcome =
+            operation == "pair" ? settle(store.setPairing("dev-2", "rt-2")) : settle(store.clear());
+        QCOMPARE(outcome.error,
+                 std::optional<std::string>("Platform secure storage failure: boom"));
         QStringList actualCalls;
         for (const auto &call : bridge.calls)
             actualCalls << QString::fromStdString(call);

@@ -33,9 +33,11 @@ Json issuesOf(const std::string &record, const Json &body)
     return Json::array();
 }
 
-const char *kItem = R"({"campaign_id":"c1","brand_name":"Брусника","title":"Скидка","disclosure_label":"Реклама","jurisdiction":"RU"})";
+const char *kItem =
+    R"({"campaign_id":"c1","brand_name":"Брусника","title":"Скидка","disclosure_label":"Реклама","jurisdiction":"RU"})";
 const char *kBalance = R"({"user_id":"u-1","ai_credits":"10.00"})";
-const char *kPayout = R"({"id":"p1","amount":"5","currency":"RUB","status":"paid","provider":"sbp","created_at":"2026-01-01"})";
+const char *kPayout =
+    R"({"id":"p1","amount":"5","currency":"RUB","status":"paid","provider":"sbp","created_at":"2026-01-01"})";
 
 } // namespace
 
@@ -84,8 +86,7 @@ private Q_SLOTS:
         row("token_type case", "AccessTokenResponse",
             R"({"access_token":"t","token_type":"bearer","expires_in":60})",
             R"([{"code":"invalid_literal","expected":"Bearer","received":"bearer","path":["token_type"],"message":"Invalid literal value, expected \u0022Bearer\u0022"}])");
-        row("empty token, everything else missing", "AccessTokenResponse",
-            R"({"access_token":""})",
+        row("empty token, everything else missing", "AccessTokenResponse", R"({"access_token":""})",
             R"j([{"code":"too_small","minimum":1,"type":"string","inclusive":true,"exact":false,"path":["access_token"],"message":"String must contain at least 1 character(s)"},
                 {"code":"invalid_type","expected":"string","received":"undefined","path":["token_type"],"message":"Required"},
                 {"code":"invalid_type","expected":"number","received":"undefined","path":["expires_in"],"message":"Required"}])j");
@@ -93,8 +94,8 @@ private Q_SLOTS:
             R"([{"code":"invalid_type","expected":"object","received":"array","path":[],"message":"Expected object, received array"}])");
 
         row("description absent", "CatalogResponse", catalog(Json::parse(kItem)), "[]");
-        row("description and thumbnail null", "CatalogResponse",
-            catalog(withNull("description")), "[]");
+        row("description and thumbnail null", "CatalogResponse", catalog(withNull("description")),
+            "[]");
         row("thumbnail null", "CatalogResponse", catalog(withNull("thumbnail_url")), "[]");
         row("empty catalog", "CatalogResponse", R"({"items":[]})", "[]");
         row("description holds a number", "CatalogResponse",
@@ -153,8 +154,7 @@ private Q_SLOTS:
     {
         Json item = Json::parse(kItem);
         item["secret_extra"] = {{"nested", 1}};
-        const auto catalog =
-            validate<CatalogResponse>(Json{{"items", {item}}, {"cursor", "next"}});
+        const auto catalog = validate<CatalogResponse>(Json{{"items", {item}}, {"cursor", "next"}});
         QCOMPARE(catalog.items.size(), std::size_t(1));
         const Json expected{{"items", {Json::parse(kItem)}}};
         QCOMPARE(toJson(catalog).dump(), expected.dump());
@@ -191,4 +191,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(ValidationTest)
 #include "tst_validation.moc"
-

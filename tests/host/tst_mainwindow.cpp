@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace vt;
 

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
-#include <QTest>
 
 using namespace vt;
 using vt::test::settle;
@@ -56,7 +56,8 @@ private Q_SLOTS:
 
     void roundTripKeepsEveryCharacter()
     {
-        const std::string value = "Привет, мир ✓\nвторая строка\r\n\ttab \"quotes\" 🎙";
+        const std::string value =
+            "Привет, мир ✓\nвторая строка\r\n\ttab \"quotes\" 🎙";
         QVERIFY(invoke("secure_set", {{"key", kKey}, {"value", value}}).ok());
         QCOMPARE(get(kKey).dump(), Json(value).dump());
     }
@@ -96,25 +97,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("args");
         QTest::addColumn<QString>("error");
         const QString empty = "Attribute user is invalid: cannot be empty";
-        QTest::newRow("set empty key") << "secure_set" << R"({"key":"","value":"v"})" << empty;
-        QTest::newRow("get empty key") << "secure_get" << R"({"key":""})" << empty;
-        QTest::newRow("delete empty key") << "secure_delete" << R"({"key":""})" << empty;
-        QTest::newRow("get without key")
-            << "secure_get" << "{}"
-            << "invalid args `key` for command `secure_get`: command secure_get missing required key key";
-        QTest::newRow("set without value")
-            << "secure_set" << R"({"key":"vt_test_key"})"
-            << "invalid args `value` for command `secure_set`: command secure_set missing required key value";
+        QTest::newRow("set empty key") << "secure_set"
+                                       << R"({"key":"","value":"v"})" << empty;
+        QTest::newRow("get empty key") << "secure_get"
+                                       << R"({"key":""})" << empty;
+        QTest::newRow("delete empty key") << "secure_delete"
+                                          << R"({"key":""})" << empty;
+        QTest::newRow("get without key") << "secure_get"
+                                         << "{}"
+                                         << "invalid args `key` for command `secure_get`: command "
+                                            "secure_get missing required key key";
+        QTest::newRow("set without value") << "secure_set"
+                                           << R"({"key":"vt_test_key"})"
+                                           << "invalid args `value` for command `secure_set`: "
+                                              "command secure_set missing required key value";
         QTest::newRow("set without both reports the key")
-            << "secure_set" << "{}"
-            << "invalid args `key` for command `secure_set`: command secure_set missing required key key";
-        QTest::newRow("key not a string")
-            << "secure_delete" << R"({"key":5})"
-            << "invalid args `key` for command `secure_delete`: invalid type: integer `5`, expected a string";
-        QTest::newRow("value null")
-            << "secure_set" << R"({"key":"vt_test_key","value":null})"
-            << "invalid args `value` for command `secure_set`: invalid type: null, expected a string";
-        QTest::newRow("unknown command") << "secure_list" << "{}" << "Command secure_list not found";
+            << "secure_set"
+            << "{}"
+            << "invalid args `key` for command `secure_set`: command secure_set missing required "
+               "key key";
+        QTest::newRow("key not a string") << "secure_delete"
+                                          << R"({"key":5})"
+                                          << "invalid args `key` for command `secure_delete`: "
+                                             "invalid type: integer `5`, expected a string";
+        QTest::newRow("value null") << "secure_set"
+                                    << R"({"key":"vt_test_key","value":null})"
+                                    << "invalid args `value` for command `secure_set`: invalid "
+                                       "type: null, expected a string";
+        QTest::newRow("unknown command") << "secure_list"
+                                         << "{}"
+                                         << "Command secure_list not found";
     }
 
     void argumentErrors()
@@ -148,12 +160,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("answerStart");
         const QString unavailable = "Couldn't access platform secure storage: ";
-        QTest::newRow("no session bus, get") << "disabled:" << "secure_get" << unavailable;
-        QTest::newRow("no session bus, delete") << "disabled:" << "secure_delete" << unavailable;
-        QTest::newRow("no Secret Service, get") << "" << "secure_get" << unavailable;
-        QTest::newRow("no Secret Service, set") << "" << "secure_set" << unavailable;
-        QTest::newRow("unlocked store, get") << QString(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
-                                             << "secure_get" << "null";
+        QTest::newRow("no session bus, get") << "disabled:"
+                                             << "secure_get" << unavailable;
+        QTest::newRow("no session bus, delete") << "disabled:"
+                                                << "secure_delete" << unavailable;
+        QTest::newRow("no Secret Service, get") << ""
+                                                << "secure_get" << unavailable;
+        QTest::newRow("no Secret Service, set") << ""
+                                                << "secure_set" << unavailable;
+        QTest::newRow("unlocked store, get")
+            << QString(qgetenv("DBUS_SESSION_BUS_ADDRESS")) << "secure_get"
+            << "null";
     }
 
     // Which store states count as unavailable: the promoter sees the store could not be reached,
@@ -170,15 +187,18 @@ private Q_SLOTS:
             // A bus daemon that knows no services at all.
             QFile config(dir.filePath("bus.conf"));
             QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
-                         "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                         "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+            config.write(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
+                "1.0//EN\" "
+                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
             config.close();
             process.start("dbus-run-session",
                           QStringList{"--config-file=" + config.fileName(), "--",
-                                      QCoreApplication::applicationFilePath()} + probe);
+                                      QCoreApplication::applicationFilePath()} +
+                              probe);
         } else {
             auto env = QProcessEnvironment::systemEnvironment();
             env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
@@ -200,7 +220,8 @@ private Q_SLOTS:
             co_return result;
         };
         auto first = track(m_bridge.invoke("secure_set", {{"key", kKey}, {"value", "1"}}), "set 1");
-        auto second = track(m_bridge.invoke("secure_set", {{"key", kKey}, {"value", "2"}}), "set 2");
+        auto second =
+            track(m_bridge.invoke("secure_set", {{"key", kKey}, {"value", "2"}}), "set 2");
         auto read = track(m_bridge.invoke("secure_get", {{"key", kKey}}), "get");
         QCOMPARE(QCoro::waitFor(std::move(read)).dump(), Json("2").dump());
         QCoro::waitFor(std::move(first));
@@ -218,7 +239,8 @@ int main(int argc, char **argv)
         KeychainCredentialStore store(AppIdentity::identifier);
         SecureStorageHandler handler(store);
         HostBridge bridge(handler);
-        const auto outcome = settle(bridge.invoke(argv[2], Json{{"key", argv[3]}, {"value", "probe"}}));
+        const auto outcome =
+            settle(bridge.invoke(argv[2], Json{{"key", argv[3]}, {"value", "probe"}}));
         std::printf("%s\n", outcome.ok() ? outcome.value->dump().c_str() : outcome.error->c_str());
         return 0;
     }

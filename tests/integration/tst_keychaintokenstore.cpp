@@ -66,7 +66,8 @@ private Q_SLOTS:
         QVERIFY(!store.getAccess());
         for (const char *key : {"device_id", "refresh_token"}) {
             const auto item = settle(m_credentials.find(key));
-            QCOMPARE(item.error, std::optional<std::string>("No matching entry found in secure storage"));
+            QCOMPARE(item.error,
+                     std::optional<std::string>("No matching entry found in secure storage"));
         }
     }
 
@@ -77,8 +78,9 @@ private Q_SLOTS:
         HostBridge bridge(handler);
         KeychainTokenStore store(bridge);
         const auto outcome = settle(store.setPairing("dev-9", "rt-9"));
-        QCOMPARE(outcome.error, std::optional<std::string>(
-                                    "Couldn't access platform secure storage: The collection is locked"));
+        QCOMPARE(outcome.error,
+                 std::optional<std::string>(
+                     "Couldn't access platform secure storage: The collection is locked"));
     }
 };
 
