@@ -27,14 +27,15 @@ QCoro::Task<> KeychainTokenStore::clear()
     setAccess(std::nullopt);
 }
 
+// QCoro 0.8 moves from an lvalue given to co_return, so members are returned as explicit copies.
 QCoro::Task<std::optional<std::string>> MemoryTokenStore::getDeviceId()
 {
-    co_return m_deviceId;
+    co_return std::optional<std::string>(m_deviceId);
 }
 
 QCoro::Task<std::optional<std::string>> MemoryTokenStore::getRefresh()
 {
-    co_return m_refreshToken;
+    co_return std::optional<std::string>(m_refreshToken);
 }
 
 QCoro::Task<> MemoryTokenStore::setPairing(std::string deviceId, std::string refreshToken)

@@ -88,6 +88,8 @@ private Q_SLOTS:
         QVERIFY(settle(store->setPairing("d", "r")).ok());
         store->setAccess(AccessToken{"t", 1});
         QCOMPARE(*settle(store->getRefresh()).value, std::optional<std::string>("r"));
+        QCOMPARE(*settle(store->getRefresh()).value,
+                 std::optional<std::string>("r")); // a read keeps it
         QVERIFY(settle(store->clear()).ok());
         QVERIFY(!settle(store->getDeviceId()).value->has_value());
         QVERIFY(!settle(store->getRefresh()).value->has_value());

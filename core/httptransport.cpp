@@ -1,0 +1,81 @@
+#include "httptransport.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <memory>
+
+namespace vt {
+
+Json HttpResponse::json() const
+{
+    try {
+        return Json::parse(body.cbegin(), body.cend());
+    } catch (const Json::exception &error) {
+        throw JsonError(error.what());
+    }
+}
+
+std::string originOf(const std::string &url)
+{
+    const QUrl parsed(QString::fromStdString(url));
+    if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.host().isEmpty())
+        return {};
+    QString origin = parsed.scheme().toLower() + "://" + parsed.host().toLower();
+    const int defaultPort = parsed.scheme() == "https" ? 443 : parsed.scheme() == "http" ? 80 : -1;
+    if (parsed.port() != -1 && parsed.port() != defaultPort)
+        origin += ':' + QString::number(parsed.port());
+    return origin.toStdString();
+}
+
+NetworkTransport::NetworkTransport(QNetworkAccessManager &network, std::string allowedOrigin)
+    : m_network(&network)
+    , m_allowedOrigin(originOf(allowedOrigin))
+{}
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+QNetworkRequest networkRequest(const HttpRequest &request)
+{
+    QNetworkRequest out(QUrl(QString::fromStdString(request.url)));
+    for (const auto &[name, value] : request.headers)
+        out.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::SameOriginRedirectPolicy);
+    out.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
+{
+    if (originOf(request.url) != m_allowedOrigin)
+        throw TransportError("Connection refused by the content policy: " + request.url);
+    if (!m_network)
+        throw TransportError("Network access is gone");
+
+    const QByteArray body = request.body ? QByteArray::fromStdString(*request.body) : QByteArray();
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->sendCustomRequest(
+        networkRequest(request), QByteArray::fromStdString(request.method), body));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw TransportError(reply->errorString().toStdString());
+    HttpResponse response;
+    response.status = status.toInt();
+    response.contentType =
+        reply->header(QNetworkRequest::ContentTypeHeader).toString().toStdString();
+    response.body = reply->readAll();
+    co_return response;
+}
+
+} // namespace vt

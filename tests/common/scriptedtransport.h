@@ -1,0 +1,63 @@
+#pragma once
+
+#include "httptransport.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace vt::test {
+
+// An HttpTransport that records every request and answers from a script: per path, a queue of
+// answers; the last one of a queue repeats.
+class ScriptedTransport final : public HttpTransport
+{
+public:
+    std::vector<HttpRequest> requests;
+    std::map<std::string, std::deque<HttpResponse>> answers; // by path (address without origin)
+    std::string origin;
+    std::function<void(const HttpRequest &)> onSend;
+
+    explicit ScriptedTransport(std::string apiOrigin)
+        : origin(std::move(apiOrigin))
+    {}
+
+    void answer(const std::string &path, int status, std::string body = "{}",
+                std::string contentType = "application/json")
+    {
+        answers[path].push_back(
+            HttpResponse{status, std::move(contentType), QByteArray::fromStdString(body)});
+    }
+
+    std::vector<std::string> paths() const
+    {
+        std::vector<std::string> out;
+        for (const auto &r : requests)
+            out.push_back(r.method + ' ' + r.url.substr(origin.size()));
+        return out;
+    }
+
+    int count(const std::string &path) const
+    {
+        int n = 0;
+        for (const auto &r : requests)
+            n += r.url == origin + path;
+        return n;
+    }
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override
+    {
+        requests.push_back(request);
+        if (onSend)
+            onSend(request);
+        auto &queue = answers[request.url.substr(origin.size())];
+        if (queue.empty())
+            throw TransportError("no scripted answer for " + request.url);
+        HttpResponse response = queue.front();
+        if (queue.size() > 1)
+            queue.pop_front();
+        co_return response;
+    }
+};
+
+} // namespace vt::test
