@@ -1,0 +1,239 @@
+#include "server.h"
+
+#include <thread>
+
+namespace emulator {
+namespace {
+
+void sendJson(httplib::Response &res, const Answer &answer)
+{
+    res.status = answer.status;
+    res.set_content(answer.body.dump(), "application/json");
+}
+
+Json parseBody(const httplib::Request &req)
+{
+    return Json::parse(req.body, nullptr, false);
+}
+
+bool fromLoopback(const httplib::Request &req)
+{
+    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" ||
+           req.remote_addr == "::ffff:127.0.0.1";
+}
+
+std::string pairingPage(const std::string &code)
+{
+    return "<!doctype html><html lang=\"ru\"><meta charset=\"utf-8\"><title>Vitrella — бот</title>"
+           "<body style=\"font-family:sans-serif;background:#061229;color:#fff;padding:48px\">"
+           "<h1 style=\"color:#f5c451\">Vitrella Bot</h1><p>Ваш код для подключения компьютера:</p>"
+           "<pre style=\"font-size:20px;background:#0b1f45;padding:16px;border-radius:8px\">" +
+           code +
+           "</pre><p>Скопируйте его целиком и вставьте в приложение Vitrella Promoter.</p></body>"
+           "</html>";
+}
+
+} // namespace
+
+Server::Server(Platform &platform, Media media)
+    : m_platform(platform)
+    , m_media(std::move(media))
+{
+    installLogAndFaults();
+    installControl();
+    installApi();
+}
+
+bool Server::authorized(const httplib::Request &req, httplib::Response &res, std::string *user)
+{
+    const auto who = m_platform.authenticate(req.get_header_value("authorization"));
+    if (!who) {
+        sendJson(res, {401, Json{{"detail", "missing, unknown or expired bearer token"}}});
+        return false;
+    }
+    if (user)
+        *user = *who;
+    return true;
+}
+
+void Server::installLogAndFaults()
+{
+    m_http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (req.path.starts_with("/__control"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        Fault fault;
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back({{"method", req.method},
+                                  {"path", req.path},
+                                  {"authorization", req.get_header_value("authorization")},
+                                  {"content_type", req.get_header_value("content-type")},
+                                  {"body", req.body}});
+            const auto it = m_faults.find(req.method + ' ' + req.path);
+            if (it == m_faults.end())
+                return httplib::Server::HandlerResponse::Unhandled;
+            fault = it->second;
+            if (it->second.times > 0 && --it->second.times == 0)
+                m_faults.erase(it);
+        }
+        if (fault.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+        if (fault.drop) {
+            // Headers go out, then the connection closes before the promised body.
+            res.set_content_provider(1024, "application/json",
+                                     [](size_t, size_t, httplib::DataSink &) { return false; });
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (fault.status == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = fault.status;
+        res.set_content(fault.body, fault.contentType);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+void Server::installControl()
+{
+    // Tests reach these; only this machine may.
+    auto guard = [](const httplib::Request &req, httplib::Response &res) {
+        if (fromLoopback(req))
+            return true;
+        res.status = 403;
+        return false;
+    };
+    m_http.Get("/__control/pairing-code", [this, guard](const auto &req, auto &res) {
+        if (guard(req, res))
+            res.set_content(Json{{"code", m_platform.pairingCode()}}.dump(), "application/json");
+    });
+    m_http.Post("/__control/reset", [this, guard](const auto &req, auto &res) {
+        if (!guard(req, res))
+            return;
+        m_platform.reset();
+        std::lock_guard lock(m_mutex);
+        m_faults.clear();
+        m_requests = Json::array();
+        res.status = 204;
+    });
+    m_http.Post("/__control/expire-tokens", [this, guard](const auto &req, auto &res) {
+        if (!guard(req, res))
+            return;
+        m_platform.expireTokens();
+        res.status = 204;
+    });
+    m_http.Get("/__control/requests", [this, guard](const auto &req, auto &res) {
+        if (!guard(req, res))
+            return;
+        std::lock_guard lock(m_mutex);
+        res.set_content(m_requests.dump(), "application/json");
+    });
+    m_http.Post("/__control/faults", [this, guard](const auto &req, auto &res) {
+        if (!guard(req, res))
+            return;
+        const Json spec = parseBody(req);
+        if (!spec.is_object() || !spec.contains("method") || !spec.contains("path")) {
+            res.status = 400;
+            return;
+        }
+        Fault fault;
+        fault.status = spec.value("status", 0);
+        fault.body = spec.value("body", std::string());
+        fault.contentType = spec.value("content_type", std::string("application/json"));
+        fault.delayMs = spec.value("delay_ms", 0);
+        fault.drop = spec.value("drop", false);
+        fault.times = spec.value("times", 1);
+        std::lock_guard lock(m_mutex);
+        m_faults[spec["method"].get<std::string>() + ' ' + spec["path"].get<std::string>()] = fault;
+        res.status = 204;
+    });
+}
+
+void Server::installApi()
+{
+    m_http.Get("/", [this](const auto &, auto &res) {
+        res.set_content(pairingPage(m_platform.pairingCode()), "text/html; charset=utf-8");
+    });
+    m_http.Get("/healthz", [](const auto &, auto &res) { res.set_content("ok", "text/plain"); });
+
+    m_http.Post("/v1/devices/token", [this](const auto &req, auto &res) {
+        sendJson(res, m_platform.exchangeToken(parseBody(req)));
+    });
+    m_http.Get("/v1/promoter/catalog", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, {200, m_platform.catalog()});
+    });
+    m_http.Get(R"(/v1/promoter/poster/([^/]+))", [this](const auto &req, auto &res) {
+        if (!authorized(req, res))
+            return;
+        const auto poster = m_media.posters.find(req.matches[1]);
+        if (poster == m_media.posters.end())
+            return sendJson(res, {404, Json{{"detail", "unknown campaign"}}});
+        res.set_content(poster->second.constData(), size_t(poster->second.size()), "image/png");
+    });
+    m_http.Post("/v1/promoter/generate", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, m_platform.generate(parseBody(req)));
+    });
+    m_http.Get(R"(/v1/promoter/clip_meta/([^/]+))", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, m_platform.clipMeta(req.matches[1]));
+    });
+    m_http.Get(R"(/v1/promoter/clip/([^/]+))", [this](const auto &req, auto &res) {
+        if (!authorized(req, res))
+            return;
+        if (!m_platform.hasJob(req.matches[1]))
+            return sendJson(res, {404, Json{{"detail", "unknown job"}}});
+        res.set_content(m_media.clip.constData(), size_t(m_media.clip.size()), "video/mp4");
+    });
+    m_http.Post("/v1/promoter/approve", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, m_platform.approve(parseBody(req)));
+    });
+    m_http.Post("/v1/promoter/publish_telegram", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, m_platform.publish(parseBody(req), "telegram"));
+    });
+    m_http.Post("/v1/promoter/publish_vk", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, m_platform.publish(parseBody(req), "vk"));
+    });
+    m_http.Post("/v1/promoter/published", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, m_platform.markPublished(parseBody(req)));
+    });
+    m_http.Get("/v1/promoter/creatives", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, {200, m_platform.creatives()});
+    });
+    m_http.Get(R"(/v1/promoter/creatives/([^/]+)/poster)", [this](const auto &req, auto &res) {
+        if (!authorized(req, res))
+            return;
+        const auto campaign = m_platform.campaignOf(req.matches[1]);
+        const auto poster = campaign ? m_media.posters.find(*campaign) : m_media.posters.end();
+        if (poster == m_media.posters.end())
+            return sendJson(res, {404, Json{{"detail", "unknown job"}}});
+        res.set_content(poster->second.constData(), size_t(poster->second.size()), "image/png");
+    });
+    m_http.Delete(R"(/v1/promoter/creatives/([^/]+))", [this](const auto &req, auto &res) {
+        if (!authorized(req, res))
+            return;
+        if (m_platform.deleteCreative(req.matches[1]))
+            res.status = 204;
+        else
+            sendJson(res, {404, Json{{"detail", "unknown job"}}});
+    });
+    m_http.Get(R"(/v1/users/([^/]+)/balance)", [this](const auto &req, auto &res) {
+        std::string user;
+        if (authorized(req, res, &user))
+            sendJson(res, m_platform.balance(req.matches[1], user));
+    });
+    m_http.Post("/v1/payouts/request", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, m_platform.requestPayout(parseBody(req)));
+    });
+    m_http.Get("/v1/payouts/mine", [this](const auto &req, auto &res) {
+        if (authorized(req, res))
+            sendJson(res, {200, m_platform.payouts()});
+    });
+}
+
+} // namespace emulator

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform.h"
+
+#include <QByteArray>
+
+#include <httplib.h>
+#include <map>
+#include <mutex>
+
+namespace emulator {
+
+// A fault scripted for one route (method and path) through the control path.
+struct Fault {
+    int status = 0;   // 0: answer normally after the delay
+    std::string body; // sent as is, JSON or not
+    std::string contentType = "application/json";
+    int delayMs = 0;
+    bool drop = false; // close the connection without an answer
+    int times = 1;     // how many requests it applies to; -1: until reset
+};
+
+struct Media {
+    std::map<std::string, QByteArray> posters; // by campaign id
+    QByteArray clip;                           // MP4 served for every job
+};
+
+// Wires the platform's API, the pairing page and the loopback-only control path into a server.
+class Server
+{
+public:
+    Server(Platform &platform, Media media);
+    httplib::Server &http() { return m_http; }
+
+private:
+    void installApi();
+    void installControl();
+    void installLogAndFaults();
+    bool authorized(const httplib::Request &req, httplib::Response &res,
+                    std::string *user = nullptr);
+
+    Platform &m_platform;
+    Media m_media;
+    httplib::Server m_http;
+    std::mutex m_mutex;
+    std::map<std::string, Fault> m_faults; // "METHOD /path"
+    Json m_requests = Json::array();
+};
+
+} // namespace emulator
