@@ -67,8 +67,13 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         networkRequest(request), QByteArray::fromStdString(request.method), body));
     co_await reply.get();
 
+    // Errors below the content range mean the exchange broke off (refused, reset, cut short, TLS):
+    // whatever status line arrived first, there is no answer to read.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    const auto error = reply->error();
+    const bool brokenOff =
+        error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || brokenOff)
         throw TransportError(reply->errorString().toStdString());
     HttpResponse response;
     response.status = status.toInt();

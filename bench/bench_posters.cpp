@@ -1,0 +1,60 @@
+// 100 posters requested at once from the stand-in server over loopback: the time until all have
+// arrived as blob addresses, and the bytes the registry holds before and after their release.
+
+#include "apiclient.h"
+#include "blobregistry.h"
+#include "emulatorprocess.h"
+#include "pairing.h"
+#include "promoterapi.h"
+#include "settle.h"
+#include "tokenstore.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void hundredPosters(benchmark::State &state)
+{
+    vt::test::EmulatorProcess emulator;
+    QNetworkAccessManager network;
+    vt::MemoryTokenStore store;
+    vt::BlobRegistry blobs;
+    vt::ApiClient client({emulator.origin(),
+                          &store,
+                          &blobs,
+                          std::make_shared<vt::NetworkTransport>(network, emulator.origin()),
+                          {}});
+    auto api = vt::createPromoterApi(client);
+    const auto code = vt::parsePairingCode(emulator.pairingCode());
+    vt::test::settle(store.setPairing(code.deviceId, code.refreshToken));
+    const auto catalog = *vt::test::settle(api->getCatalog()).value;
+
+    qsizetype held = 0;
+    for (auto _ : state) {
+        std::vector<QCoro::Task<QString>> tasks;
+        for (int i = 0; i < 100; ++i)
+            tasks.push_back(api->posterBlobUrl(catalog.items[std::size_t(i) % 8].campaign_id));
+        std::vector<QString> addresses;
+        for (auto &task : tasks)
+            addresses.push_back(*vt::test::settle(std::move(task)).value);
+        held = blobs.bytesHeld();
+        for (const auto &address : addresses)
+            blobs.release(address);
+    }
+    state.counters["bytes_held_100"] = double(held);
+    state.counters["bytes_held_after_release"] = double(blobs.bytesHeld());
+}
+BENCHMARK(hundredPosters)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

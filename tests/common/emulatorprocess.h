@@ -1,0 +1,84 @@
+#pragma once
+
+// Starts the stand-in platform server on a free loopback port for one test program and talks to
+// its control path.
+
+#include "json.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <string>
+
+namespace vt::test {
+
+class EmulatorProcess
+{
+public:
+    explicit EmulatorProcess(QStringList extraArgs = {})
+    {
+        m_process.setProgram(VT_EMULATOR);
+        m_process.setArguments(QStringList{"--port", "0", "--generate-delay-ms", "50"} + extraArgs);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        m_process.waitForStarted();
+        static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)");
+        QString output;
+        while (m_origin.empty() && m_process.waitForReadyRead(10000)) {
+            output += QString::fromUtf8(m_process.readAllStandardOutput());
+            if (const auto match = listening.match(output); match.hasMatch())
+                m_origin = match.captured(1).toStdString();
+        }
+    }
+    ~EmulatorProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    bool running() const { return !m_origin.empty(); }
+    const std::string &origin() const { return m_origin; }
+
+    std::string pairingCode() { return call("GET", "/__control/pairing-code")["code"]; }
+    void reset() { call("POST", "/__control/reset"); }
+    void expireTokens() { call("POST", "/__control/expire-tokens"); }
+    void fault(const Json &spec) { call("POST", "/__control/faults", spec); }
+    Json requests() { return call("GET", "/__control/requests"); }
+    // The requests to the platform API since the last reset, as "METHOD /path".
+    QStringList requestLines()
+    {
+        QStringList lines;
+        for (const auto &request : requests())
+            lines << QString::fromStdString(request["method"].get<std::string>() + ' ' +
+                                            request["path"].get<std::string>());
+        return lines;
+    }
+
+private:
+    Json call(const QByteArray &method, const QString &path, const Json &body = nullptr)
+    {
+        QNetworkRequest request(QUrl(QString::fromStdString(m_origin) + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *reply = m_network.sendCustomRequest(
+            request, method,
+            body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray answer = reply->readAll();
+        reply->deleteLater();
+        return answer.isEmpty() ? Json() : Json::parse(answer.toStdString(), nullptr, false);
+    }
+
+    QProcess m_process;
+    QNetworkAccessManager m_network;
+    std::string m_origin;
+};
+
+} // namespace vt::test

@@ -1,0 +1,211 @@
+// The API client and promoter service over loopback against the stand-in platform server.
+
+#include "apiclient.h"
+#include "blobregistry.h"
+#include "emulatorprocess.h"
+#include "money.h"
+#include "pairing.h"
+#include "promoterapi.h"
+#include "settle.h"
+#include "tokenstore.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <set>
+
+using namespace vt;
+using vt::test::EmulatorProcess;
+using vt::test::settle;
+
+namespace {
+
+QStringList warnings;
+void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith("[vt-desktop]"))
+        warnings.append(text);
+}
+
+} // namespace
+
+class EmulatorApiTest : public QObject
+{
+    Q_OBJECT
+private:
+    EmulatorProcess m_emulator;
+    QNetworkAccessManager m_network;
+    MemoryTokenStore m_store;
+    BlobRegistry m_blobs;
+    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<PromoterApi> m_api;
+
+    QCoro::Task<> pair()
+    {
+        const auto code = parsePairingCode("  " + m_emulator.pairingCode() + "\n");
+        co_await m_store.setPairing(code.deviceId, code.refreshToken);
+        co_await m_client->exchangeToken();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.running(), "the emulator did not start");
+        m_client = std::make_unique<ApiClient>(
+            ApiClientOptions{m_emulator.origin() + "/",
+                             &m_store,
+                             &m_blobs,
+                             std::make_shared<NetworkTransport>(m_network, m_emulator.origin()),
+                             {}});
+        m_api = createPromoterApi(*m_client);
+    }
+
+    void init()
+    {
+        m_emulator.reset();
+        m_store.setAccess(std::nullopt);
+        warnings.clear();
+        qInstallMessageHandler(captureWarnings);
+    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
+
+    void pairingLeadsToCatalogAndPosters()
+    {
+        QVERIFY(settle(pair()).ok());
+        const auto subject = jwtSubject(m_store.getAccess()->token);
+        QVERIFY(subject && subject->starts_with("u-"));
+
+        const auto catalog = settle(m_api->getCatalog());
+        QVERIFY(catalog.ok());
+        QCOMPARE(catalog.value->items.size(), std::size_t(8));
+        const auto poster = settle(m_api->posterBlobUrl(catalog.value->items[0].campaign_id));
+        QVERIFY(poster.ok());
+        const auto blob = m_blobs.get(*poster.value);
+        QVERIFY(blob && blob->bytes.startsWith("\x89PNG"));
+        QCOMPARE(blob->mimeType, QStringLiteral("image/png"));
+        m_blobs.release(*poster.value);
+        QCOMPARE(m_blobs.count(), 0);
+        QCOMPARE(m_emulator.requestLines(),
+                 (QStringList{"POST /v1/devices/token", "GET /v1/promoter/catalog",
+                              "GET /v1/promoter/poster/" +
+                                  QString::fromStdString(catalog.value->items[0].campaign_id)}));
+    }
+
+    void expiredTokenIsRecovered()
+    {
+        QVERIFY(settle(pair()).ok());
+        m_emulator.expireTokens();
+        QVERIFY(settle(m_api->getCreatives()).ok());
+        QCOMPARE(m_emulator.requestLines(),
+                 (QStringList{"POST /v1/devices/token", "GET /v1/promoter/creatives",
+                              "POST /v1/devices/token", "GET /v1/promoter/creatives"}));
+        QVERIFY(warnings.isEmpty());
+    }
+
+    void serverErrorIsLoggedAndReported()
+    {
+        QVERIFY(settle(pair()).ok());
+        m_emulator.fault({{"method", "GET"},
+                          {"path", "/v1/promoter/catalog"},
+                          {"status", 500},
+                          {"body", R"({"detail":"boom"})"}});
+        QCOMPARE(settle(m_api->getCatalog()).error,
+                 std::optional<std::string>("api 500: GET /v1/promoter/catalog"));
+        QCOMPARE(
+            warnings,
+            QStringList{
+                R"([vt-desktop] api request failed {"method":"GET","path":"/v1/promoter/catalog","status":500})"});
+    }
+
+    void brokenAnswers()
+    {
+        QVERIFY(settle(pair()).ok());
+        m_emulator.fault({{"method", "GET"},
+                          {"path", "/v1/promoter/creatives"},
+                          {"status", 200},
+                          {"body", "{\"items\":["}});
+        QCOMPARE(settle(m_api->getCreatives()).errorName, std::optional<std::string>("JsonError"));
+        m_emulator.fault({{"method", "GET"}, {"path", "/v1/payouts/mine"}, {"drop", true}});
+        QCOMPARE(settle(m_api->listPayouts()).errorName,
+                 std::optional<std::string>("TransportError"));
+    }
+
+    void payoutWithTheSameKeyIsMadeOnce()
+    {
+        QVERIFY(settle(pair()).ok());
+        const auto before = settle(m_api->listPayouts()).value->size();
+        const PayoutRequest request{"1500.50", newIdempotencyKey("payout"), std::nullopt};
+        const auto first = settle(m_api->requestPayout(request));
+        const auto second = settle(m_api->requestPayout(request));
+        QVERIFY(first.ok() && second.ok());
+        QCOMPARE(first.value->id, second.value->id);
+        QCOMPARE(first.value->amount, std::string("1500.50"));
+        QCOMPARE(settle(m_api->listPayouts()).value->size(), before + 1);
+        const auto user = *jwtSubject(m_store.getAccess()->token);
+        QCOMPARE(settle(m_api->getBalance(user)).value->ai_credits, std::string("10949.50"));
+    }
+
+    void clipRoundTrip()
+    {
+        QVERIFY(settle(pair()).ok());
+        const auto generated = settle(m_api->generateClip({"camp-nord-06", "AAEC"}));
+        QVERIFY(generated.ok());
+        const std::string job = generated.value->job_id;
+        const auto meta = settle(m_api->getClipMeta(job));
+        QVERIFY(meta.ok());
+        QVERIFY(meta.value->caption.find('\n') != std::string::npos);
+        const auto video = settle(m_api->clipVideoUrl(job));
+        QVERIFY(video.ok());
+        QCOMPARE(m_blobs.get(*video.value)->mimeType, QStringLiteral("video/mp4"));
+        m_blobs.release(*video.value);
+        QVERIFY(settle(m_api->approve(job)).ok());
+        const auto telegram = settle(m_api->publishTelegram(job));
+        QVERIFY(telegram.ok() && telegram.value->permalink.starts_with("https://t.me/"));
+        QVERIFY(settle(m_api->markPublished(job)).ok());
+        QCOMPARE(settle(m_api->getCreatives()).value->items.at(0).status, std::string("published"));
+        QVERIFY(settle(m_api->deleteCreative(job)).ok());
+        QVERIFY(settle(m_api->deleteCreative(job)).ok()); // 404 is success
+    }
+
+    void demoModeSendsNothingForMediaAndDeletion()
+    {
+        auto demo = createPromoterApi(*m_client, true);
+        QCOMPARE(*settle(demo->posterBlobUrl("camp-1")).value, QStringLiteral("/demo-poster.png"));
+        QCOMPARE(*settle(demo->clipVideoUrl("job-1")).value, QStringLiteral("/demo-clip.mp4"));
+        QVERIFY(settle(demo->deleteCreative("job-1")).ok());
+        QVERIFY(m_emulator.requestLines().isEmpty());
+    }
+
+    void otherOriginsAreRefused()
+    {
+        NetworkTransport transport(m_network, m_emulator.origin());
+        const auto outcome =
+            settle(transport.send({"http://127.0.0.1:8080/v1/promoter/catalog", "GET", {}, {}}));
+        QCOMPARE(outcome.errorName, std::optional<std::string>("TransportError"));
+        QVERIFY(outcome.error->starts_with("Connection refused by the content policy"));
+    }
+
+    void hundredPostersAtOnce()
+    {
+        QVERIFY(settle(pair()).ok());
+        const auto catalog = *settle(m_api->getCatalog()).value;
+        std::vector<QCoro::Task<QString>> tasks;
+        for (int i = 0; i < 100; ++i)
+            tasks.push_back(m_api->posterBlobUrl(catalog.items[std::size_t(i) % 8].campaign_id));
+        std::set<QString> addresses;
+        for (auto &task : tasks) {
+            const auto outcome = settle(std::move(task));
+            QVERIFY(outcome.ok());
+            addresses.insert(*outcome.value);
+        }
+        QCOMPARE(addresses.size(), std::size_t(100));
+        QCOMPARE(m_blobs.count(), 100);
+        for (const auto &address : addresses)
+            m_blobs.release(address);
+        QCOMPARE(m_blobs.count(), 0);
+        QCOMPARE(m_blobs.bytesHeld(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(EmulatorApiTest)
+#include "tst_emulatorapi.moc"
