@@ -1,6 +1,9 @@
 // Process entry of Vitrella Promoter.
 
 #include "appidentity.h"
+#include "blobregistry.h"
+#include "buildconfig.h"
+#include "contentpolicy.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
 #include "mainwindow.h"
@@ -56,7 +59,9 @@ int main(int argc, char *argv[])
     SecureStorageHandler secureStorage(credentials);
     HostBridge bridge(secureStorage);
 
-    MainWindow window;
+    const ContentPolicy policy(QString::fromLatin1(build::apiOrigin));
+    BlobRegistry blobs;
+    MainWindow window(policy, blobs);
     QTimer::singleShot(0, &window, [&window] {
         try {
             window.loadScene();

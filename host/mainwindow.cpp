@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "appidentity.h"
+#include "contentpolicy.h"
 #include "error.h"
 
 #include <QQmlComponent>
@@ -18,7 +19,9 @@ const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/qml/Main.qml"));
 
 } // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs)
+    : m_policy(policy)
+    , m_blobs(blobs)
 {
     setObjectName(QString::fromLatin1(MainWindowConfig::label));
     setTitle(MainWindowConfig::title);
@@ -44,6 +47,10 @@ void MainWindow::loadScene()
 {
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_urlInterceptor = std::make_unique<PolicyUrlInterceptor>(m_policy);
+    m_engine->addUrlInterceptor(m_urlInterceptor.get());
+    m_networkFactory = std::make_unique<PolicyNetworkAccessManagerFactory>(m_policy, m_blobs);
+    m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());
     QQmlComponent component(m_engine.get(), kEntry);
     std::unique_ptr<QObject> root(component.create());
     auto *item = qobject_cast<QQuickItem *>(root.get());
@@ -68,6 +75,8 @@ void MainWindow::dropScene()
 {
     m_scene.reset();
     m_engine.reset();
+    m_urlInterceptor.reset();
+    m_networkFactory.reset();
 }
 
 } // namespace vt

@@ -4,10 +4,15 @@
 
 #include <memory>
 
+class QQmlAbstractUrlInterceptor;
 class QQmlEngine;
+class QQmlNetworkAccessManagerFactory;
 class QQuickItem;
 
 namespace vt {
+
+class BlobRegistry;
+class ContentPolicy;
 
 // The one main window: configured from MainWindowConfig, showing the interface scene compiled into
 // the program. The scene can be dropped and built anew without closing the window.
@@ -15,7 +20,7 @@ class MainWindow : public QQuickWindow
 {
     Q_OBJECT
 public:
-    MainWindow();
+    MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs);
     ~MainWindow() override;
 
     // Builds the scene from the compiled-in entry; throws vt::Error describing the QML errors.
@@ -26,8 +31,12 @@ public:
 private:
     void dropScene();
 
+    const ContentPolicy &m_policy;
+    const BlobRegistry &m_blobs;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickItem> m_scene;
+    std::unique_ptr<QQmlAbstractUrlInterceptor> m_urlInterceptor;
+    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;
 };
 
 } // namespace vt

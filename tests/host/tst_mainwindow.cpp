@@ -1,4 +1,6 @@
 #include "appidentity.h"
+#include "blobregistry.h"
+#include "contentpolicy.h"
 #include "mainwindow.h"
 
 #include <QGuiApplication>
@@ -12,10 +14,14 @@ using namespace vt;
 class MainWindowTest : public QObject
 {
     Q_OBJECT
+private:
+    ContentPolicy m_policy{"http://127.0.0.1:8787"};
+    BlobRegistry m_blobs;
+
 private Q_SLOTS:
     void configuredFromTheWindowConfig()
     {
-        MainWindow window;
+        MainWindow window(m_policy, m_blobs);
         window.loadScene();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -31,7 +37,7 @@ private Q_SLOTS:
 
     void sceneFollowsTheWindowAndRestarts()
     {
-        MainWindow window;
+        MainWindow window(m_policy, m_blobs);
         window.loadScene();
         window.resize(1000, 700);
         QTRY_COMPARE(window.contentItem()->childItems().first()->size(), QSizeF(1000, 700));
@@ -44,7 +50,7 @@ private Q_SLOTS:
 
     void closingTheWindowQuits()
     {
-        MainWindow window;
+        MainWindow window(m_policy, m_blobs);
         window.loadScene();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
