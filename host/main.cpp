@@ -1,6 +1,9 @@
 // Process entry of Vitrella Promoter.
 
 #include "appidentity.h"
+#include "approot.h"
+#include "httptransport.h"
+#include "motionpreference.h"
 #include "blobregistry.h"
 #include "buildconfig.h"
 #include "contentpolicy.h"
@@ -11,6 +14,8 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QNetworkAccessManager>
+#include <QQmlEngine>
 #include <QTimer>
 
 #include <cstdio>
@@ -61,7 +66,15 @@ int main(int argc, char *argv[])
 
     const ContentPolicy policy(QString::fromLatin1(build::apiOrigin));
     BlobRegistry blobs;
-    MainWindow window(policy, blobs);
+    QNetworkAccessManager network;
+    const auto transport = std::make_shared<NetworkTransport>(network, build::apiOrigin);
+    MotionPreference motion;
+    motion.provideToQml();
+
+    MainWindow window(policy, blobs, [&]() -> std::unique_ptr<QObject> {
+        return std::make_unique<AppRoot>(
+            AppRootContext{&bridge, &blobs, transport, build::apiOrigin, {}});
+    });
     QTimer::singleShot(0, &window, [&window] {
         try {
             window.loadScene();

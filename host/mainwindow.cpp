@@ -4,6 +4,7 @@
 #include "contentpolicy.h"
 #include "error.h"
 
+#include <QLibraryInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -15,13 +16,15 @@ Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
 namespace vt {
 namespace {
 
-const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/qml/Main.qml"));
+const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/Main.qml"));
 
 } // namespace
 
-MainWindow::MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs)
+MainWindow::MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs,
+                       RootFactory makeRoot)
     : m_policy(policy)
     , m_blobs(blobs)
+    , m_makeRoot(std::move(makeRoot))
 {
     setObjectName(QString::fromLatin1(MainWindowConfig::label));
     setTitle(MainWindowConfig::title);
@@ -46,13 +49,20 @@ MainWindow::~MainWindow()
 void MainWindow::loadScene()
 {
     m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Modules come from the program and from Qt's own installation, nowhere else.
+    m_engine->setImportPathList(
+        {QStringLiteral("qrc:/qt/qml"), QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
     m_urlInterceptor = std::make_unique<PolicyUrlInterceptor>(m_policy);
     m_engine->addUrlInterceptor(m_urlInterceptor.get());
     m_networkFactory = std::make_unique<PolicyNetworkAccessManagerFactory>(m_policy, m_blobs);
     m_engine->setNetworkAccessManagerFactory(m_networkFactory.get());
+    m_root = m_makeRoot();
     QQmlComponent component(m_engine.get(), kEntry);
-    std::unique_ptr<QObject> root(component.create());
+    // Qt 6.4 crashes creating a component that failed to compile with initial properties.
+    if (component.isError())
+        throw Error("SceneError", component.errorString().trimmed().toStdString());
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({{"appRoot", QVariant::fromValue(m_root.get())}}));
     auto *item = qobject_cast<QQuickItem *>(root.get());
     if (!item) {
         const QString errors = component.errorString().trimmed();
@@ -73,7 +83,8 @@ void MainWindow::restartScene()
 
 void MainWindow::dropScene()
 {
-    m_scene.reset();
+    m_scene.reset(); // the scene's bindings look at the root: it goes first
+    m_root.reset();
     m_engine.reset();
     m_urlInterceptor.reset();
     m_networkFactory.reset();

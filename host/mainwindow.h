@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 
+#include <functional>
 #include <memory>
 
 class QQmlAbstractUrlInterceptor;
@@ -20,7 +21,10 @@ class MainWindow : public QQuickWindow
 {
     Q_OBJECT
 public:
-    MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs);
+    // Builds the interface's application root, once per scene.
+    using RootFactory = std::function<std::unique_ptr<QObject>()>;
+
+    MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs, RootFactory makeRoot);
     ~MainWindow() override;
 
     // Builds the scene from the compiled-in entry; throws vt::Error describing the QML errors.
@@ -33,7 +37,9 @@ private:
 
     const ContentPolicy &m_policy;
     const BlobRegistry &m_blobs;
+    RootFactory m_makeRoot;
     std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_root;
     std::unique_ptr<QQuickItem> m_scene;
     std::unique_ptr<QQmlAbstractUrlInterceptor> m_urlInterceptor;
     std::unique_ptr<QQmlNetworkAccessManagerFactory> m_networkFactory;

@@ -30,7 +30,7 @@ private Q_SLOTS:
                   media = int(ContentPolicy::Kind::Media),
                   connect = int(ContentPolicy::Kind::Connect);
         QTest::newRow("code from the program")
-            << QUrl("qrc:/qt/qml/Vitrella/Ui/qml/Main.qml") << code << true;
+            << QUrl("qrc:/qt/qml/Vitrella/Ui/Main.qml") << code << true;
         QTest::newRow("code from the network")
             << QUrl("https://api.vitrella.test/Main.qml") << code << false;
         QTest::newRow("code from the disk") << QUrl("file:///tmp/Main.qml") << code << false;

@@ -1,10 +1,15 @@
 #include "appidentity.h"
+#include "approot.h"
 #include "blobregistry.h"
+#include "httptransport.h"
+#include "motionpreference.h"
 #include "contentpolicy.h"
 #include "mainwindow.h"
 
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
 #include <QTimer>
@@ -17,11 +22,25 @@ class MainWindowTest : public QObject
 private:
     ContentPolicy m_policy{"http://127.0.0.1:8787"};
     BlobRegistry m_blobs;
+    QNetworkAccessManager m_network;
+    MotionPreference m_motion{[] { return true; }};
+
+    MainWindow::RootFactory rootFactory()
+    {
+        return [this]() -> std::unique_ptr<QObject> {
+            return std::make_unique<AppRoot>(AppRootContext{
+                nullptr, &m_blobs,
+                std::make_shared<NetworkTransport>(m_network, "http://127.0.0.1:8787"),
+                "http://127.0.0.1:8787", {}});
+        };
+    }
 
 private Q_SLOTS:
+    void initTestCase() { m_motion.provideToQml(); }
+
     void configuredFromTheWindowConfig()
     {
-        MainWindow window(m_policy, m_blobs);
+        MainWindow window(m_policy, m_blobs, rootFactory());
         window.loadScene();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -37,7 +56,7 @@ private Q_SLOTS:
 
     void sceneFollowsTheWindowAndRestarts()
     {
-        MainWindow window(m_policy, m_blobs);
+        MainWindow window(m_policy, m_blobs, rootFactory());
         window.loadScene();
         window.resize(1000, 700);
         QTRY_COMPARE(window.contentItem()->childItems().first()->size(), QSizeF(1000, 700));
@@ -50,7 +69,7 @@ private Q_SLOTS:
 
     void closingTheWindowQuits()
     {
-        MainWindow window(m_policy, m_blobs);
+        MainWindow window(m_policy, m_blobs, rootFactory());
         window.loadScene();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

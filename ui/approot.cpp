@@ -1,0 +1,172 @@
+#include "approot.h"
+
+#include "apiclient.h"
+#include "buildconfig.h"
+#include "pairing.h"
+#include "pairingviewmodel.h"
+#include "promoterapi.h"
+#include "tokenstore.h"
+#include "voicestore.h"
+
+#include <QPointer>
+
+namespace vt {
+
+AppRoot::AppRoot(AppRootContext context, QObject *parent)
+    : QObject(parent)
+{
+    // Built once, in this order, for the root's whole life.
+    m_tokenStore = createTokenStore(context.bridge);
+    m_client = std::make_unique<ApiClient>(ApiClientOptions{
+        context.apiOrigin, m_tokenStore.get(), context.blobs, std::move(context.transport), {}});
+    m_api = createPromoterApi(*m_client, false);
+    m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
+                                          : std::make_unique<EmptyVoiceStore>();
+}
+
+AppRoot::~AppRoot() = default;
+
+bool AppRoot::demoMode() const
+{
+    return m_api->demoMode();
+}
+
+PairingViewModel *AppRoot::createPairing(QObject *owner)
+{
+    auto *model = new PairingViewModel(*m_tokenStore, *m_client, owner);
+    connect(model, &PairingViewModel::paired, this, &AppRoot::paired);
+    return model;
+}
+
+void AppRoot::paired()
+{
+    enterAfterPairing();
+}
+
+QCoro::Task<> AppRoot::enterAfterPairing()
+{
+    QPointer<AppRoot> self(this);
+    const auto access = m_tokenStore->getAccess();
+    const auto subject = access ? jwtSubject(access->token) : std::nullopt;
+    bool exists = false;
+    try {
+        exists = co_await m_voiceStore->exists();
+    } catch (const std::exception &) {
+        exists = false; // a sample that cannot be read is no sample
+    }
+    if (!self)
+        co_return;
+    if (!subject || subject->empty()) {
+        // The tabbed screens need the account; without it the promoter can only pair again.
+        setBanner(kUnknownAccountBanner);
+        setScreen(Screen::Pairing);
+        co_return;
+    }
+    setUserId(QString::fromStdString(*subject));
+    setHasVoice(exists);
+    setScreen(exists ? Screen::Feed : Screen::Onboarding);
+}
+
+void AppRoot::voiceSaved()
+{
+    setHasVoice(true);
+    setBanner(kVoiceSavedBanner);
+    setScreen(Screen::Feed);
+}
+
+void AppRoot::selectTab(Screen tab)
+{
+    if (!tabbed() || tab == Screen::Pairing || tab == Screen::Onboarding || tab == Screen::Viewer)
+        return;
+    setScreen(tab);
+}
+
+void AppRoot::openClip(const QString &jobId)
+{
+    setJobId(jobId);
+    setScreen(Screen::Viewer);
+}
+
+void AppRoot::back()
+{
+    setScreen(Screen::Feed);
+}
+
+void AppRoot::voiceWiped()
+{
+    setHasVoice(false);
+    setScreen(Screen::Onboarding);
+}
+
+void AppRoot::unpair()
+{
+    clearPairing();
+}
+
+QCoro::Task<> AppRoot::clearPairing()
+{
+    QPointer<AppRoot> self(this);
+    try {
+        co_await m_tokenStore->clear();
+    } catch (const std::exception &) {
+        co_return; // the store kept the pairing: nothing changes, the promoter stays put
+    }
+    if (!self)
+        co_return;
+    setUserId({});
+    setHasVoice(false);
+    setScreen(Screen::Pairing);
+}
+
+void AppRoot::closeBanner()
+{
+    setBanner({});
+}
+
+void AppRoot::setScreen(Screen screen)
+{
+    if (screen == m_screen)
+        return;
+    m_screen = screen;
+    Q_EMIT screenChanged();
+}
+
+void AppRoot::setUserId(const QString &userId)
+{
+    if (userId == m_userId)
+        return;
+    const bool wasTabbed = tabbed();
+    m_userId = userId;
+    Q_EMIT userIdChanged();
+    if (wasTabbed != tabbed())
+        Q_EMIT tabbedChanged();
+}
+
+void AppRoot::setHasVoice(bool hasVoice)
+{
+    if (hasVoice == m_hasVoice)
+        return;
+    const bool wasTabbed = tabbed();
+    m_hasVoice = hasVoice;
+    Q_EMIT hasVoiceChanged();
+    if (wasTabbed != tabbed())
+        Q_EMIT tabbedChanged();
+}
+
+void AppRoot::setJobId(const QString &jobId)
+{
+    if (jobId == m_jobId)
+        return;
+    m_jobId = jobId;
+    Q_EMIT jobIdChanged();
+}
+
+void AppRoot::setBanner(const QString &banner)
+{
+    if (banner == m_banner)
+        return;
+    m_banner = banner;
+    Q_EMIT bannerChanged();
+}
+
+} // namespace vt

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "pairingviewmodel.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vt {
+
+class ApiClient;
+class BlobRegistry;
+class HttpTransport;
+class NativeBridge;
+class PromoterApi;
+class TokenStore;
+class VoiceStore;
+
+// What the application root is built from: the host's bridge (absent when the interface runs on
+// its own), the blob registry the scene shows images from, the HTTP transport and the API origin.
+struct AppRootContext {
+    NativeBridge *bridge = nullptr;
+    BlobRegistry *blobs = nullptr;
+    std::shared_ptr<HttpTransport> transport;
+    std::string apiOrigin;
+    // Builds the voice store; given the bridge (or null). Tests substitute their own.
+    std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
+};
+
+// The top of the interface: builds the services once, holds the current screen and the facts
+// several screens share, chooses the centred or the tabbed layout, and turns the screens'
+// outcomes into transitions. Only the root changes the screen.
+class AppRoot : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the host")
+    Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userIdChanged)
+    Q_PROPERTY(bool hasVoice READ hasVoice NOTIFY hasVoiceChanged)
+    Q_PROPERTY(QString jobId READ jobId NOTIFY jobIdChanged)
+    Q_PROPERTY(QString banner READ banner NOTIFY bannerChanged)
+    Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
+    Q_PROPERTY(bool tabbed READ tabbed NOTIFY tabbedChanged)
+    Q_PROPERTY(bool demoMode READ demoMode CONSTANT)
+public:
+    enum class Screen { Pairing, Onboarding, Feed, Creatives, Viewer, Balance, Settings };
+    Q_ENUM(Screen)
+
+    explicit AppRoot(AppRootContext context, QObject *parent = nullptr);
+    ~AppRoot() override;
+
+    Screen screen() const { return m_screen; }
+    QString userId() const { return m_userId; }
+    bool hasVoice() const { return m_hasVoice; }
+    QString jobId() const { return m_jobId; }
+    QString banner() const { return m_banner; }
+    bool generating() const { return m_generating; }
+    bool tabbed() const { return !m_userId.isEmpty() && m_hasVoice; }
+    bool demoMode() const;
+
+    TokenStore &tokenStore() const { return *m_tokenStore; }
+    ApiClient &apiClient() const { return *m_client; }
+    PromoterApi &promoterApi() const { return *m_api; }
+    VoiceStore &voiceStore() const { return *m_voiceStore; }
+
+    // The pairing screen's view-model, owned by the view that asks for it.
+    Q_INVOKABLE vt::PairingViewModel *createPairing(QObject *owner);
+
+    // The screens' outcomes.
+    Q_INVOKABLE void paired();
+    Q_INVOKABLE void voiceSaved();
+    Q_INVOKABLE void selectTab(vt::AppRoot::Screen tab);
+    Q_INVOKABLE void openClip(const QString &jobId);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void voiceWiped();
+    Q_INVOKABLE void unpair();
+    Q_INVOKABLE void closeBanner();
+
+    static inline const QString kVoiceSavedBanner =
+        QStringLiteral("Голос сохранён. Выберите ролик и сделайте его своим голосом.");
+    static inline const QString kUnknownAccountBanner =
+        QStringLiteral("Не удалось определить аккаунт по коду. Получите в боте новый код и "
+                       "подключитесь снова.");
+
+Q_SIGNALS:
+    void screenChanged();
+    void userIdChanged();
+    void hasVoiceChanged();
+    void jobIdChanged();
+    void bannerChanged();
+    void generatingChanged();
+    void tabbedChanged();
+
+private:
+    QCoro::Task<> enterAfterPairing();
+    QCoro::Task<> clearPairing();
+    void setScreen(Screen screen);
+    void setUserId(const QString &userId);
+    void setHasVoice(bool hasVoice);
+    void setJobId(const QString &jobId);
+    void setBanner(const QString &banner);
+
+    std::unique_ptr<TokenStore> m_tokenStore;
+    std::unique_ptr<ApiClient> m_client;
+    std::unique_ptr<PromoterApi> m_api;
+    std::unique_ptr<VoiceStore> m_voiceStore;
+
+    Screen m_screen = Screen::Pairing;
+    QString m_userId;
+    bool m_hasVoice = false;
+    QString m_jobId;
+    QString m_banner;
+    bool m_generating = false;
+};
+
+} // namespace vt

@@ -1,0 +1,84 @@
+pragma Singleton
+import QtQuick
+import Vitrella.Ui
+
+// The design tokens of the whole interface. Screens use nothing outside them unless their own
+// design says so.
+QtObject {
+    id: theme
+
+    readonly property QtObject color: QtObject {
+        readonly property color navy: "#06122A"
+        readonly property color navy80: "#22324f"
+        readonly property color gold: "#F0C040"
+        readonly property color goldSoft: "#FFF4D6"
+        readonly property color emerald: "#207050"
+        readonly property color emeraldDark: "#185c3f"
+        readonly property color emeraldSoft: "#E7F2EC"
+        readonly property color bg: "#EEF1F6"
+        readonly property color surface: "#FFFFFF"
+        readonly property color surfaceAlt: "#F7F9FC"
+        readonly property color border: "#E6EAF2"
+        readonly property color borderStrong: "#D5DBE8"
+        readonly property color text: "#0A1730"
+        readonly property color textSoft: "#56627A"
+        readonly property color textMute: "#6B7794"
+        readonly property color danger: "#C8102E"
+        readonly property color dangerSoft: "#FCEBED"
+        readonly property color warn: "#9A6200"
+        readonly property color white: "#FFFFFF"
+    }
+
+    function space(n: real): real {
+        return 4 * n
+    }
+
+    readonly property QtObject radius: QtObject {
+        readonly property real sm: 8
+        readonly property real md: 12
+        readonly property real lg: 16
+        readonly property real xl: 20
+        readonly property real pill: 999
+    }
+
+    // Drop shadows: vertical offset, blur extent and navy opacity of each layer.
+    readonly property QtObject shadow: QtObject {
+        readonly property var sm: [{ "y": 1, "blur": 2, "opacity": 0.06 }]
+        readonly property var md: [{ "y": 2, "blur": 10, "opacity": 0.08 }]
+        readonly property var lg: [{ "y": 10, "blur": 30, "opacity": 0.12 }]
+        readonly property var card: [{ "y": 1, "blur": 3, "opacity": 0.07 }, { "y": 8, "blur": 24, "opacity": 0.08 }]
+        readonly property var cardHover: [{ "y": 2, "blur": 6, "opacity": 0.09 }, { "y": 16, "blur": 40, "opacity": 0.12 }]
+    }
+
+    readonly property QtObject font: QtObject {
+        // The system's interface font comes first; Qt already falls back through the platform's
+        // UI and sans-serif fonts.
+        readonly property string family: Qt.application.font.family
+        readonly property string mono: Qt.platform.os === "osx" ? "Menlo" : "monospace"
+    }
+
+    readonly property QtObject type: QtObject {
+        readonly property var h1: ({ "size": 26, "weight": 800, "spacing": -0.5, "lineHeight": 1.15 })
+        readonly property var h2: ({ "size": 20, "weight": 700, "spacing": -0.3, "lineHeight": 1.2 })
+        readonly property var h3: ({ "size": 18, "weight": 700, "spacing": -0.2, "lineHeight": 1.3 })
+        readonly property var body: ({ "size": 15, "weight": 400, "spacing": 0, "lineHeight": 1.5 })
+        readonly property var small: ({ "size": 13, "weight": 400, "spacing": 0, "lineHeight": 1.45 })
+        readonly property var caption: ({ "size": 12, "weight": 600, "spacing": 0, "lineHeight": 1.4 })
+    }
+
+    readonly property QtObject transition: QtObject {
+        readonly property int duration: 180
+    }
+
+    // The two recurring curves, for easing.bezierCurve.
+    readonly property var standardCurve: [0.4, 0, 0.2, 1, 1, 1]
+    readonly property var easeCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+
+    // No animation anywhere while the operating system asks for reduced motion.
+    readonly property bool reducedMotion: Motion.reduced
+
+    // Hover brightening of vt-press: every channel times 1.06, held at its maximum.
+    function brighten(c: color): color {
+        return Qt.rgba(Math.min(1, c.r * 1.06), Math.min(1, c.g * 1.06), Math.min(1, c.b * 1.06), c.a)
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vitrella.Ui
+
+// Text in one of the type-scale entries (Theme.type), readable by assistive technology.
+Label {
+    id: root
+
+    property var scale: Theme.type.body
+
+    color: Theme.color.text
+    font.family: Theme.font.family
+    font.pixelSize: scale.size
+    font.weight: scale.weight
+    font.letterSpacing: scale.spacing
+    lineHeight: scale.lineHeight
+    wrapMode: Text.Wrap
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+}
