@@ -2,11 +2,10 @@
 
 #include "pairingviewmodel.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>

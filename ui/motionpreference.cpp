@@ -35,12 +35,11 @@ void MotionPreference::provideToQml()
     provided = this;
     if (registered)
         return;
-    qmlRegisterSingletonType<MotionPreference>("Vitrella.Ui", 1, 0, "Motion",
-                                               [](QQmlEngine *, QJSEngine *) -> QObject * {
-                                                   QJSEngine::setObjectOwnership(
-                                                       provided, QJSEngine::CppOwnership);
-                                                   return provided;
-                                               });
+    qmlRegisterSingletonType<MotionPreference>(
+        "Vitrella.Ui", 1, 0, "Motion", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            QJSEngine::setObjectOwnership(provided, QJSEngine::CppOwnership);
+            return provided;
+        });
 }
 
 MotionPreference::Source MotionPreference::systemSource()

@@ -1,10 +1,10 @@
 #include "appidentity.h"
 #include "approot.h"
 #include "blobregistry.h"
-#include "httptransport.h"
-#include "motionpreference.h"
 #include "contentpolicy.h"
+#include "httptransport.h"
 #include "mainwindow.h"
+#include "motionpreference.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -29,9 +29,11 @@ private:
     {
         return [this]() -> std::unique_ptr<QObject> {
             return std::make_unique<AppRoot>(AppRootContext{
-                nullptr, &m_blobs,
+                nullptr,
+                &m_blobs,
                 std::make_shared<NetworkTransport>(m_network, "http://127.0.0.1:8787"),
-                "http://127.0.0.1:8787", {}});
+                "http://127.0.0.1:8787",
+                {}});
         };
     }
 

@@ -22,7 +22,8 @@ private:
     std::unique_ptr<QObject> create(const QByteArray &qml)
     {
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Vitrella.Ui\n" + qml, QUrl("qrc:/test/Widget.qml"));
+        component.setData("import QtQuick\nimport Vitrella.Ui\n" + qml,
+                          QUrl("qrc:/test/Widget.qml"));
         std::unique_ptr<QObject> object(component.create());
         if (!object)
             qWarning().noquote() << component.errorString();

@@ -85,24 +85,31 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Row {
-        spacing: 8
-        anchors.centerIn: parent
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
 
-        Spinner {
-            visible: root.loading
-            anchors.verticalCenter: parent.verticalCenter
-            arcColor: root.labelColor
-        }
-        T.Label {
-            text: root.text
-            color: root.labelColor
-            font.family: Theme.font.family
-            font.pixelSize: root.large ? 16 : 15
-            font.weight: 600
-            lineHeight: 1
-            anchors.verticalCenter: parent.verticalCenter
-            Accessible.ignored: true
+        Row {
+            id: content
+
+            spacing: 8
+            anchors.centerIn: parent
+
+            Spinner {
+                visible: root.loading
+                anchors.verticalCenter: parent.verticalCenter
+                arcColor: root.labelColor
+            }
+            T.Label {
+                text: root.text
+                color: root.labelColor
+                font.family: Theme.font.family
+                font.pixelSize: root.large ? 16 : 15
+                font.weight: 600
+                lineHeight: 1
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
+            }
         }
     }
 }
