@@ -1,10 +1,16 @@
-// The shared widgets, loaded from the compiled-in module.
+// The shared widgets in a real Qt Quick window: what a promoter could break by pressing, waiting or
+// asking for less motion.
 
 #include "motionpreference.h"
 
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QStyleHints>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -18,36 +24,199 @@ class WidgetsTest : public QObject
 private:
     MotionPreference m_motion{[] { return false; }};
     QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
 
-    std::unique_ptr<QObject> create(const QByteArray &qml)
+    // Creates the QML snippet inside a 600 × 600 window.
+    std::unique_ptr<QQuickItem> place(const QByteArray &qml)
     {
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Vitrella.Ui\n" + qml,
-                          QUrl("qrc:/test/Widget.qml"));
+        component.setData("import QtQuick\nimport Vitrella.Ui\n" + qml, QUrl("qrc:/test/Widget.qml"));
         std::unique_ptr<QObject> object(component.create());
-        if (!object)
+        if (!object) {
             qWarning().noquote() << component.errorString();
-        return object;
+            return {};
+        }
+        auto *item = qobject_cast<QQuickItem *>(object.release());
+        item->setParentItem(m_window->contentItem());
+        return std::unique_ptr<QQuickItem>(item);
+    }
+    QQuickItem *child(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (auto *c : root->childItems()) {
+            if (auto *found = child(c, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // Separate presses, never taken for a double click.
+    void click(QQuickItem *item, QPointF at = {-1, -1})
+    {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        if (at.x() < 0)
+            at = QPointF(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    }
+    QVariant evaluate(const QString &expression)
+    {
+        auto holder = place("Item { property var result: " + expression.toUtf8() + " }");
+        return holder ? holder->property("result") : QVariant();
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_motion.provideToQml();
-        m_engine.addImportPath("qrc:/qt/qml");
+        m_engine.setImportPathList(
+            {"qrc:/qt/qml", QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(600, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
+    void init() { m_motion.setReduced(false); }
 
     void everyWidgetLoads_data()
     {
         QTest::addColumn<QByteArray>("qml");
-        for (const char *type : {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner",
-                                 "SvgIcon", "Shadow"})
+        for (const char *type :
+             {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner", "SvgIcon", "Shadow",
+              "Badge", "SectionCaption", "IncomeDisclaimer", "PosterThumb", "OfferCard", "Skeleton",
+              "ClipActionMenu", "UndoToast"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()
     {
         QFETCH(QByteArray, qml);
-        QVERIFY(create(qml));
+        QVERIFY(place(qml));
+    }
+
+    void posterGradientIsChosenUnsigned_data()
+    {
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<int>("index");
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("abc") << "abc" << 0;
+        QTest::newRow("camp-1, wrong when signed") << "camp-1" << 1;
+        QTest::newRow("astral: the high surrogate counts") << "\U0001F600" << int((0xD83Du) % 3);
+    }
+    void posterGradientIsChosenUnsigned()
+    {
+        QFETCH(QString, seed);
+        QFETCH(int, index);
+        QCOMPARE(evaluate("Theme.posterGradientIndex(\"" + seed + "\")").toInt(), index);
+    }
+
+    void loadingButtonCannotBePressed()
+    {
+        auto button = place("Button { property int presses: 0; text: \"Подключить\"; loading: true;"
+                            " width: 200; onClicked: presses++ }");
+        QVERIFY(button);
+        click(button.get());
+        QCOMPARE(button->property("presses").toInt(), 0);
+        QCOMPARE(button->opacity(), 0.55);
+        button->setProperty("loading", false);
+        click(button.get());
+        QCOMPARE(button->property("presses").toInt(), 1);
+        QCOMPARE(button->opacity(), 1.0);
+    }
+
+    void menuOpensAndCloses()
+    {
+        auto menu = place("ClipActionMenu { x: 400; y: 20; property int deletions: 0;"
+                          " onDeleteClip: deletions++ }");
+        QVERIFY(menu);
+        const auto isOpen = [&] { return menu->property("open").toBool(); };
+        click(menu.get());
+        QTRY_VERIFY(isOpen());
+        click(menu.get()); // a second press on the trigger
+        QTRY_VERIFY(!isOpen());
+
+        click(menu.get());
+        QTRY_VERIFY(isOpen());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen());
+
+        click(menu.get());
+        QTRY_VERIFY(isOpen());
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(20, 500)); // outside
+        QTRY_VERIFY(!isOpen());
+
+        click(menu.get());
+        QTRY_VERIFY(isOpen());
+        auto *item = child(m_window->contentItem(), "deleteItem");
+        QVERIFY(item);
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, -2)).toPoint()); // inside the menu, off the item
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {},
+                            item->mapToScene(QPointF(item->width() / 2, -2)).toPoint());
+        QTest::qWait(50);
+        QVERIFY(isOpen());
+        click(item);
+        QTRY_VERIFY(!isOpen());
+        QCOMPARE(menu->property("deletions").toInt(), 1);
+    }
+
+    void toastExpiresOnceAndNeverAfterRemoval()
+    {
+        auto toast = place("UndoToast { property int expiries: 0; message: \"Ролик удалён\";"
+                           " onExpire: expiries++ }");
+        QVERIFY(toast);
+        QCOMPARE(toast->property("duration").toInt(), 5000);
+        QTest::qWait(4500);
+        QCOMPARE(toast->property("expiries").toInt(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toast->property("expiries").toInt(), 1, 1500);
+        QTest::qWait(600);
+        QCOMPARE(toast->property("expiries").toInt(), 1);
+
+        auto removed = place("UndoToast { message: \"x\"; duration: 200 }");
+        int late = 0;
+        QObject::connect(removed.get(), SIGNAL(expire()), removed.get(), SLOT(deleteLater()));
+        QObject::connect(removed.get(), &QObject::destroyed, this, [&late] { ++late; });
+        removed.reset(); // the owner removes it before it expires
+        late = 0;
+        QTest::qWait(400);
+        QCOMPARE(late, 0);
+    }
+
+    void thumbnailGoneBeforeItsAddressReleasesIt()
+    {
+        auto holder = place(R"(Item {
+            property var pending: null
+            property var released: []
+            property Component thumb: PosterThumb {}
+            property var instance: thumb.createObject(this, {
+                brand: "Брусника", seed: "camp-1", thumbId: "camp-1",
+                resolveThumb: (id, done) => { pending = done },
+                releaseThumb: address => { released.push(address); releasedChanged() } })
+        })");
+        QVERIFY(holder);
+        QVERIFY(holder->property("pending").isValid());
+        QMetaObject::invokeMethod(holder.get(), [&] {
+            holder->property("instance").value<QObject *>()->deleteLater();
+        });
+        QTest::qWait(20);
+        QJSValue done = holder->property("pending").value<QJSValue>();
+        done.call({QJSValue("blob:late")});
+        QCOMPARE(holder->property("released").toStringList(), QStringList{"blob:late"});
+    }
+
+    void reducedMotionStopsAnimations()
+    {
+        auto spinner = place("Spinner {}");
+        auto skeleton = place("Skeleton { width: 100; height: 20 }");
+        QVERIFY(spinner && skeleton);
+        auto *shimmer = skeleton->findChild<QObject *>("shimmer");
+        QVERIFY(shimmer);
+        QVERIFY(shimmer->property("running").toBool());
+        QTRY_VERIFY(spinner->rotation() != 0);
+        m_motion.setReduced(true);
+        QVERIFY(!shimmer->property("running").toBool());
+        const qreal still = spinner->rotation();
+        QTest::qWait(100);
+        QCOMPARE(spinner->rotation(), still);
     }
 };
 

@@ -81,4 +81,20 @@ QtObject {
     function brighten(c: color): color {
         return Qt.rgba(Math.min(1, c.r * 1.06), Math.min(1, c.g * 1.06), Math.min(1, c.b * 1.06), c.a)
     }
+
+    // Which of the three poster gradients a seed gets: h = h × 31 + code, unsigned 32-bit, over the
+    // seed's UTF-16 units (a code point above U+FFFF counts by its high surrogate), then h mod 3.
+    function posterGradientIndex(seed: string): int {
+        let h = 0
+        for (let i = 0; i < seed.length; ++i) {
+            const code = seed.charCodeAt(i)
+            if (code >= 0xDC00 && code <= 0xDFFF && i > 0) {
+                const previous = seed.charCodeAt(i - 1)
+                if (previous >= 0xD800 && previous <= 0xDBFF)
+                    continue // the low half of a pair was counted with its high half
+            }
+            h = (Math.imul(h, 31) + code) >>> 0
+        }
+        return h % 3
+    }
 }

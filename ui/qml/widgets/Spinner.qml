@@ -31,7 +31,7 @@ Item {
         }
     }
 
-    RotationAnimator on rotation {
+    NumberAnimation on rotation {
         from: 0
         to: 360
         duration: 700
