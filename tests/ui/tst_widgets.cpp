@@ -5,12 +5,12 @@
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QStyleHints>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -30,7 +30,8 @@ private:
     std::unique_ptr<QQuickItem> place(const QByteArray &qml)
     {
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Vitrella.Ui\n" + qml, QUrl("qrc:/test/Widget.qml"));
+        component.setData("import QtQuick\nimport Vitrella.Ui\n" + qml,
+                          QUrl("qrc:/test/Widget.qml"));
         std::unique_ptr<QObject> object(component.create());
         if (!object) {
             qWarning().noquote() << component.errorString();
@@ -81,9 +82,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("qml");
         for (const char *type :
-             {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner", "SvgIcon", "Shadow",
-              "Badge", "SectionCaption", "IncomeDisclaimer", "PosterThumb", "OfferCard", "Skeleton",
-              "ClipActionMenu", "UndoToast"})
+             {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner", "SvgIcon",
+              "Shadow", "Badge", "SectionCaption", "IncomeDisclaimer", "PosterThumb", "OfferCard",
+              "Skeleton", "ClipActionMenu", "UndoToast"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()
@@ -149,7 +150,8 @@ private Q_SLOTS:
         auto *item = child(m_window->contentItem(), "deleteItem");
         QVERIFY(item);
         QTest::mousePress(m_window.get(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, -2)).toPoint()); // inside the menu, off the item
+                          item->mapToScene(QPointF(item->width() / 2, -2))
+                              .toPoint()); // inside the menu, off the item
         QTest::mouseRelease(m_window.get(), Qt::LeftButton, {},
                             item->mapToScene(QPointF(item->width() / 2, -2)).toPoint());
         QTest::qWait(50);
@@ -194,9 +196,8 @@ private Q_SLOTS:
         })");
         QVERIFY(holder);
         QVERIFY(holder->property("pending").isValid());
-        QMetaObject::invokeMethod(holder.get(), [&] {
-            holder->property("instance").value<QObject *>()->deleteLater();
-        });
+        QMetaObject::invokeMethod(
+            holder.get(), [&] { holder->property("instance").value<QObject *>()->deleteLater(); });
         QTest::qWait(20);
         QJSValue done = holder->property("pending").value<QJSValue>();
         done.call({QJSValue("blob:late")});

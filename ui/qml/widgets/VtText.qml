@@ -13,7 +13,9 @@ Label {
     font.pixelSize: scale.size
     font.weight: scale.weight
     font.letterSpacing: scale.spacing
-    lineHeight: scale.lineHeight
+    // Line heights are multiples of the font size, not of the font's own line spacing.
+    lineHeightMode: Text.FixedHeight
+    lineHeight: Math.round(font.pixelSize * scale.lineHeight)
     wrapMode: Text.Wrap
     Accessible.role: Accessible.StaticText
     Accessible.name: text
