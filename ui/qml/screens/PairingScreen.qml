@@ -112,16 +112,28 @@ Column {
                 onClicked: root.model.submit()
             }
             Item { width: 1; height: 10; visible: errorLine.visible }
-            VtText {
+            Item {
+                // A Label always reports itself as static text, so the alert wraps it.
                 id: errorLine
+
+                readonly property alias text: errorText.text
 
                 objectName: "errorLine"
                 width: parent.width
+                height: errorText.implicitHeight
                 visible: root.model.error.length > 0
-                text: root.model.error
-                scale: Theme.type.small
-                color: Theme.color.danger
                 Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+
+                VtText {
+                    id: errorText
+
+                    width: parent.width
+                    text: root.model.error
+                    scale: Theme.type.small
+                    color: Theme.color.danger
+                    Accessible.ignored: true
+                }
             }
         }
     }

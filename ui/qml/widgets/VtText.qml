@@ -17,6 +17,5 @@ Label {
     lineHeightMode: Text.FixedHeight
     lineHeight: Math.round(font.pixelSize * scale.lineHeight)
     wrapMode: Text.Wrap
-    Accessible.role: Accessible.StaticText
     Accessible.name: text
 }
