@@ -2,14 +2,14 @@
 
 #include "appidentity.h"
 #include "approot.h"
-#include "httptransport.h"
-#include "motionpreference.h"
 #include "blobregistry.h"
 #include "buildconfig.h"
 #include "contentpolicy.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
+#include "httptransport.h"
 #include "mainwindow.h"
+#include "motionpreference.h"
 #include "securestoragehandler.h"
 
 #include <QGuiApplication>
@@ -71,10 +71,16 @@ int main(int argc, char *argv[])
     MotionPreference motion;
     motion.provideToQml();
 
+    MainWindow *mainWindow = nullptr;
+    // Queued: the root that asks is among what the restart destroys.
+    const auto restart = [&mainWindow] {
+        QTimer::singleShot(0, mainWindow, [&mainWindow] { mainWindow->restartScene(); });
+    };
     MainWindow window(policy, blobs, [&]() -> std::unique_ptr<QObject> {
         return std::make_unique<AppRoot>(
-            AppRootContext{&bridge, &blobs, transport, build::apiOrigin, {}});
+            AppRootContext{&bridge, &blobs, transport, build::apiOrigin, {}, restart});
     });
+    mainWindow = &window;
     QTimer::singleShot(0, &window, [&window] {
         try {
             window.loadScene();

@@ -20,8 +20,7 @@ const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/Main.qml"));
 
 } // namespace
 
-MainWindow::MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs,
-                       RootFactory makeRoot)
+MainWindow::MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs, RootFactory makeRoot)
     : m_policy(policy)
     , m_blobs(blobs)
     , m_makeRoot(std::move(makeRoot))

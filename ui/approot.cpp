@@ -22,6 +22,7 @@ AppRoot::AppRoot(AppRootContext context, QObject *parent)
     m_api = createPromoterApi(*m_client, false);
     m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
                                           : std::make_unique<EmptyVoiceStore>();
+    m_restartInterface = std::move(context.restartInterface);
 }
 
 AppRoot::~AppRoot() = default;
@@ -116,6 +117,12 @@ QCoro::Task<> AppRoot::clearPairing()
     setUserId({});
     setHasVoice(false);
     setScreen(Screen::Pairing);
+}
+
+void AppRoot::restartInterface()
+{
+    if (m_restartInterface)
+        m_restartInterface();
 }
 
 void AppRoot::closeBanner()

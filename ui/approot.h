@@ -30,6 +30,8 @@ struct AppRootContext {
     std::string apiOrigin;
     // Builds the voice store; given the bridge (or null). Tests substitute their own.
     std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
+    // Asks the host to drop the whole interface, this root included, and build it anew.
+    std::function<void()> restartInterface;
 };
 
 // The top of the interface: builds the services once, holds the current screen and the facts
@@ -81,6 +83,8 @@ public:
     Q_INVOKABLE void voiceWiped();
     Q_INVOKABLE void unpair();
     Q_INVOKABLE void closeBanner();
+    // Starts the interface again from its initial state (the host rebuilds root and scene).
+    Q_INVOKABLE void restartInterface();
 
     static inline const QString kVoiceSavedBanner =
         QStringLiteral("Голос сохранён. Выберите ролик и сделайте его своим голосом.");
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<PromoterApi> m_api;
     std::unique_ptr<VoiceStore> m_voiceStore;
+    std::function<void()> m_restartInterface;
 
     Screen m_screen = Screen::Pairing;
     QString m_userId;

@@ -13,6 +13,7 @@ T.ScrollView {
     contentHeight: Math.max(availableHeight, column.implicitHeight + 64)
 
     background: Rectangle { color: Theme.color.bg }
+    T.ScrollBar.vertical: VtScrollBar { parent: root; x: root.width - width; height: root.height }
 
     Column {
         id: column

@@ -29,6 +29,7 @@ Rectangle {
         contentWidth: availableWidth
         contentHeight: column.implicitHeight + 32 + 56
         background: Rectangle { color: Theme.color.bg }
+        T.ScrollBar.vertical: VtScrollBar { parent: pane; x: pane.width - width; height: pane.height }
 
         Column {
             id: column

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+
+// The window-wide scroll bar: 10 px, a fully rounded #c7cedb thumb inset by 3 px, #aab4c6 hovered.
+T.ScrollBar {
+    id: root
+
+    implicitWidth: orientation === Qt.Vertical ? 10 : 100
+    implicitHeight: orientation === Qt.Horizontal ? 10 : 100
+    padding: 3
+    minimumSize: 0.05
+    visible: size < 1
+    hoverEnabled: true
+
+    contentItem: Rectangle {
+        radius: Math.min(width, height) / 2
+        color: root.hovered || root.pressed ? "#aab4c6" : "#c7cedb"
+    }
+    background: Item {}
+}
