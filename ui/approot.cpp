@@ -6,11 +6,26 @@
 #include "pairingviewmodel.h"
 #include "promoterapi.h"
 #include "tokenstore.h"
+#include "voicedatabase.h"
+#include "voicekeystore.h"
 #include "voicestore.h"
 
 #include <QPointer>
 
 namespace vt {
+
+namespace {
+
+// Inside the host the sample is encrypted under a key in the credential store; without the host
+// it is kept as plain base64.
+std::unique_ptr<VoiceStore> makeVoiceStore(NativeBridge *bridge)
+{
+    return std::make_unique<VoiceStore>(
+        bridge ? std::make_unique<VoiceKeyStore>(*bridge) : nullptr,
+        std::make_unique<VoiceDatabase>(VoiceDatabase::defaultPath()));
+}
+
+} // namespace
 
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
@@ -21,7 +36,7 @@ AppRoot::AppRoot(AppRootContext context, QObject *parent)
         context.apiOrigin, m_tokenStore.get(), context.blobs, std::move(context.transport), {}});
     m_api = createPromoterApi(*m_client, false);
     m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
-                                          : std::make_unique<EmptyVoiceStore>();
+                                          : makeVoiceStore(context.bridge);
     m_restartInterface = std::move(context.restartInterface);
 }
 

@@ -21,7 +21,8 @@ class FixedVoiceStore final : public VoiceStore
 {
 public:
     explicit FixedVoiceStore(bool exists)
-        : m_exists(exists)
+        : VoiceStore(nullptr, nullptr)
+        , m_exists(exists)
     {}
     QCoro::Task<bool> exists() override { co_return m_exists; }
 

@@ -26,9 +26,13 @@ using vt::test::settle;
 
 namespace {
 
+// A store that answers that a sample is there.
 class StoredVoice final : public VoiceStore
 {
 public:
+    StoredVoice()
+        : VoiceStore(nullptr, nullptr)
+    {}
     QCoro::Task<bool> exists() override { co_return true; }
 };
 
@@ -106,7 +110,7 @@ private Q_SLOTS:
                     m_emulator.origin(), [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
                         if (m_voiceStored)
                             return std::make_unique<StoredVoice>();
-                        return std::make_unique<EmptyVoiceStore>();
+                        return std::make_unique<VoiceStore>(nullptr, nullptr);
                     }});
                 m_root = root.get();
                 return root;

@@ -21,9 +21,13 @@ using vt::test::EmulatorProcess;
 
 namespace {
 
+// A store that answers that a sample is there.
 class StoredVoice final : public VoiceStore
 {
 public:
+    StoredVoice()
+        : VoiceStore(nullptr, nullptr)
+    {}
     QCoro::Task<bool> exists() override { co_return true; }
 };
 

@@ -1,0 +1,221 @@
+// The voice store over a real SQLite file and the Secret Service of the test session.
+
+#include "appidentity.h"
+#include "credentialstore.h"
+#include "hostbridge.h"
+#include "securestoragehandler.h"
+#include "settle.h"
+#include "voicestore.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vt;
+using vt::test::settle;
+
+namespace {
+
+// The host bridge, counting the writes of the voice key.
+class CountingBridge final : public NativeBridge
+{
+public:
+    explicit CountingBridge(NativeBridge &inner)
+        : m_inner(inner)
+    {}
+    int keyWrites = 0;
+
+    QCoro::Task<Json> invoke(std::string command, Json args) override
+    {
+        if (command == "secure_set" && args.value("key", std::string()) == kVoiceKeyName)
+            ++keyWrites;
+        co_return co_await m_inner.invoke(std::move(command), std::move(args));
+    }
+
+private:
+    NativeBridge &m_inner;
+};
+
+QByteArray distinctiveSample()
+{
+    QByteArray bytes("OggS-vitrella-test-voice-");
+    for (int i = 0; i < 4096; ++i)
+        bytes.append(char((i * 131 + 7) % 251));
+    return bytes;
+}
+
+} // namespace
+
+class VoiceStoreTest : public QObject
+{
+    Q_OBJECT
+private:
+    KeychainCredentialStore m_credentials{AppIdentity::identifier};
+    SecureStorageHandler m_handler{m_credentials};
+    HostBridge m_host{m_handler};
+    CountingBridge m_bridge{m_host};
+    std::unique_ptr<QTemporaryDir> m_dir;
+    const QByteArray m_sample = distinctiveSample();
+
+    QString dbPath() const { return m_dir->filePath("data/vitrella-voice.sqlite"); }
+    std::unique_ptr<VoiceStore> store(bool withKeys = true, QString path = {})
+    {
+        return std::make_unique<VoiceStore>(
+            withKeys ? std::make_unique<VoiceKeyStore>(m_bridge) : nullptr,
+            std::make_unique<VoiceDatabase>(path.isEmpty() ? dbPath() : path));
+    }
+    Json storedRecord(const QString &path = {})
+    {
+        const auto raw = VoiceDatabase(path.isEmpty() ? dbPath() : path).read("ref");
+        return raw ? Json::parse(raw->toStdString()) : Json();
+    }
+    VoiceSample sample() { return {m_sample, "audio/ogg; codecs=opus", 31.25}; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        settle(secureDelete(m_host, kVoiceKeyName));
+        m_bridge.keyWrites = 0;
+    }
+    void cleanupTestCase() { settle(secureDelete(m_host, kVoiceKeyName)); }
+
+    void roundTripReturnsExactlyTheRecordedBytes()
+    {
+        auto voice = store();
+        const auto reference = settle(voice->saveEncrypted(sample()));
+        QVERIFY(reference.ok());
+        QVERIFY(reference.value->startsWith("local:voice:"));
+        const Json record = storedRecord();
+        QVERIFY(record.contains("enc") && !record.contains("b64"));
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(record["enc"]["iv"])).size(), 12);
+        QCOMPARE(record["meta"]["mime"].get<std::string>(), std::string("audio/ogg; codecs=opus"));
+        QCOMPARE(record["meta"]["durationSec"].get<double>(), 31.25);
+
+        auto fresh = store(); // as after a restart
+        QCOMPARE(*settle(fresh->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
+        QCOMPARE(settle(fresh->meta()).value->value().durationSec, 31.25);
+    }
+
+    void twoSavesOneKeyTwoIvs()
+    {
+        auto voice = store();
+        QVERIFY(settle(voice->saveEncrypted(sample())).ok());
+        const auto firstIv = storedRecord()["enc"]["iv"];
+        const auto key = *settle(secureGet(m_host, kVoiceKeyName)).value;
+        QVERIFY(settle(voice->saveEncrypted({"second take", "audio/webm", 40})).ok());
+        QVERIFY(storedRecord()["enc"]["iv"] != firstIv);
+        QCOMPARE(*settle(secureGet(m_host, kVoiceKeyName)).value, key);
+        QCOMPARE(key->size(), std::size_t(44));
+        QCOMPARE(m_bridge.keyWrites, 1);
+        QCOMPARE(*settle(store()->loadRefB64()).value,
+                 std::optional<QString>(QByteArray("second take").toBase64()));
+    }
+
+    void lostKeyLeavesAnUnreadableSampleUntilTheNextSave()
+    {
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        settle(secureDelete(m_host, kVoiceKeyName));
+        auto restarted = store();
+        QVERIFY(*settle(restarted->exists()).value);
+        QVERIFY(settle(restarted->meta()).value->has_value());
+        QCOMPARE(*settle(restarted->loadRefB64()).value, std::nullopt);
+        QVERIFY(settle(secureGet(m_host, kVoiceKeyName)).value->has_value()); // a new key
+        QVERIFY(settle(restarted->saveEncrypted(sample())).ok());
+        QCOMPARE(*settle(store()->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
+    }
+
+    void failingDatabaseKeepsTheSampleInMemoryOnly()
+    {
+        const QString unusable = "/proc/vitrella-voice.sqlite"; // nothing can be created there
+        auto voice = store(true, unusable);
+        const auto reference = settle(voice->saveEncrypted(sample()));
+        QVERIFY(reference.ok());
+        QCOMPARE(*settle(voice->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
+        QVERIFY(!*settle(store(true, unusable)->exists()).value); // gone after a restart
+    }
+
+    void plainFormWithoutAKeyStore()
+    {
+        auto voice = store(false);
+        QVERIFY(settle(voice->saveEncrypted(sample())).ok());
+        const Json record = storedRecord();
+        QCOMPARE(record["b64"].get<std::string>(), m_sample.toBase64().toStdString());
+        QVERIFY(!record.contains("enc"));
+        QCOMPARE(*settle(store(false)->loadRefB64()).value,
+                 std::optional<QString>(m_sample.toBase64()));
+        QCOMPARE(m_bridge.keyWrites, 0);
+    }
+
+    void encryptedRecordWithoutAKeyStore()
+    {
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        auto plain = store(false);
+        QVERIFY(*settle(plain->exists()).value);
+        QCOMPARE(*settle(plain->loadRefB64()).value, std::nullopt);
+    }
+
+    void wipeKeepsTheKey()
+    {
+        auto voice = store();
+        QVERIFY(settle(voice->saveEncrypted(sample())).ok());
+        QVERIFY(settle(voice->wipe()).ok());
+        QVERIFY(!*settle(voice->exists()).value);
+        QVERIFY(!*settle(store()->exists()).value);
+        QVERIFY(settle(secureGet(m_host, kVoiceKeyName)).value->has_value());
+    }
+
+    void sharedKeyOperationMakesOneKey()
+    {
+        auto voice = store();
+        auto first = voice->saveEncrypted(sample());
+        auto second = voice->saveEncrypted(sample());
+        QVERIFY(settle(std::move(first)).ok());
+        QVERIFY(settle(std::move(second)).ok());
+        QCOMPARE(m_bridge.keyWrites, 1);
+    }
+
+    void databaseFileIsPrivateAndNothingHoldsThePlainSample()
+    {
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        QCOMPARE(QFile(dbPath()).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        const QByteArray needle = m_sample.mid(0, 64);
+        const QByteArray needle64 = m_sample.toBase64().mid(0, 64);
+        for (const QString &root :
+             {m_dir->path(), QStandardPaths::writableLocation(QStandardPaths::TempLocation),
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)}) {
+            QDirIterator files(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile file(files.next());
+                if (file.size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray content = file.readAll();
+                QVERIFY2(!content.contains(needle) && !content.contains(needle64),
+                         qPrintable(file.fileName()));
+            }
+        }
+    }
+
+    void referencesAndExportNames()
+    {
+        QCOMPARE(VoiceStore::sampleReference(1767225600000),
+                 QStringLiteral("local:voice:mjuohs00"));
+        const QList<QPair<QString, QString>> names{
+            {"audio/webm", "vitrella-voice-sample.webm"},
+            {"audio/webm;codecs=opus", "vitrella-voice-sample.webm"},
+            {"audio/ogg; codecs=opus", "vitrella-voice-sample.ogg"},
+            {"audio/mp4", "vitrella-voice-sample.mp4"},
+            {"audio/wav", "vitrella-voice-sample.wav"},
+            {"audio/mpeg", "vitrella-voice-sample.audio"},
+        };
+        for (const auto &[mime, name] : names)
+            QCOMPARE(VoiceStore::exportFileName(mime), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(VoiceStoreTest)
+#include "tst_voicestore.moc"
