@@ -7,14 +7,12 @@
 #include "contentpolicy.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
-#include "httptransport.h"
 #include "mainwindow.h"
 #include "motionpreference.h"
 #include "securestoragehandler.h"
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QNetworkAccessManager>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -66,8 +64,6 @@ int main(int argc, char *argv[])
 
     const ContentPolicy policy(QString::fromLatin1(build::apiOrigin));
     BlobRegistry blobs;
-    QNetworkAccessManager network;
-    const auto transport = std::make_shared<NetworkTransport>(network, build::apiOrigin);
     MotionPreference motion;
     motion.provideToQml();
 
@@ -78,7 +74,7 @@ int main(int argc, char *argv[])
     };
     MainWindow window(policy, blobs, [&]() -> std::unique_ptr<QObject> {
         return std::make_unique<AppRoot>(
-            AppRootContext{&bridge, &blobs, transport, build::apiOrigin, {}, restart});
+            AppRootContext{&bridge, &blobs, nullptr, build::apiOrigin, {}, restart});
     });
     mainWindow = &window;
     QTimer::singleShot(0, &window, [&window] {

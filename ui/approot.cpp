@@ -2,6 +2,7 @@
 
 #include "apiclient.h"
 #include "buildconfig.h"
+#include "httptransport.h"
 #include "pairing.h"
 #include "pairingviewmodel.h"
 #include "promoterapi.h"
@@ -10,6 +11,7 @@
 #include "voicekeystore.h"
 #include "voicestore.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace vt {
@@ -30,6 +32,12 @@ std::unique_ptr<VoiceStore> makeVoiceStore(NativeBridge *bridge)
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
 {
+    if (!context.transport) {
+        // The root's own network access: dropping the root (a restart of the interface) drops
+        // its requests in flight with it, so no answer ever reaches the services it owned.
+        auto *network = new QNetworkAccessManager(this);
+        context.transport = std::make_shared<NetworkTransport>(*network, context.apiOrigin);
+    }
     // Built once, in this order, for the root's whole life.
     m_tokenStore = createTokenStore(context.bridge);
     m_client = std::make_unique<ApiClient>(ApiClientOptions{

@@ -26,7 +26,7 @@ class VoiceStore;
 struct AppRootContext {
     NativeBridge *bridge = nullptr;
     BlobRegistry *blobs = nullptr;
-    std::shared_ptr<HttpTransport> transport;
+    std::shared_ptr<HttpTransport> transport; // null: the root's own, over its own network access
     std::string apiOrigin;
     // Builds the voice store; given the bridge (or null). Tests substitute their own.
     std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
