@@ -11,6 +11,7 @@
 #include "httptransport.h"
 #include "mainwindow.h"
 #include "motionpreference.h"
+#include "scenetest.h"
 #include "securestoragehandler.h"
 #include "settle.h"
 #include "tokenstore.h"
@@ -22,34 +23,9 @@
 
 using namespace vt;
 using vt::test::EmulatorProcess;
+using vt::test::findItem;
 using vt::test::settle;
-
-namespace {
-
-// A store that answers that a sample is there.
-class StoredVoice final : public VoiceStore
-{
-public:
-    StoredVoice()
-        : VoiceStore(nullptr, nullptr)
-    {}
-    QCoro::Task<bool> exists() override { co_return true; }
-};
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (auto *child : root->childItems()) {
-        if (auto *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
+using vt::test::StoredVoice;
 
 class PairingScreenTest : public QObject
 {

@@ -9,6 +9,7 @@
 #include "httptransport.h"
 #include "mainwindow.h"
 #include "motionpreference.h"
+#include "scenetest.h"
 #include "voicestore.h"
 
 #include <QDir>
@@ -18,31 +19,8 @@
 
 using namespace vt;
 using vt::test::EmulatorProcess;
-
-namespace {
-
-// A store that answers that a sample is there.
-class StoredVoice final : public VoiceStore
-{
-public:
-    StoredVoice()
-        : VoiceStore(nullptr, nullptr)
-    {}
-    QCoro::Task<bool> exists() override { co_return true; }
-};
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (auto *child : root->childItems()) {
-        if (auto *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
+using vt::test::findItem;
+using vt::test::StoredVoice;
 
 class ScreenshotsTest : public QObject
 {

@@ -2,6 +2,7 @@
 // asking for less motion.
 
 #include "motionpreference.h"
+#include "scenetest.h"
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -40,16 +41,6 @@ private:
         auto *item = qobject_cast<QQuickItem *>(object.release());
         item->setParentItem(m_window->contentItem());
         return std::unique_ptr<QQuickItem>(item);
-    }
-    QQuickItem *child(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        for (auto *c : root->childItems()) {
-            if (auto *found = child(c, name))
-                return found;
-        }
-        return nullptr;
     }
     // Separate presses, never taken for a double click.
     void click(QQuickItem *item, QPointF at = {-1, -1})
@@ -147,7 +138,7 @@ private Q_SLOTS:
 
         click(menu.get());
         QTRY_VERIFY(isOpen());
-        auto *item = child(m_window->contentItem(), "deleteItem");
+        auto *item = test::findItem(m_window->contentItem(), "deleteItem");
         QVERIFY(item);
         QTest::mousePress(m_window.get(), Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, -2))
