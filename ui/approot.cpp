@@ -2,6 +2,7 @@
 
 #include "apiclient.h"
 #include "buildconfig.h"
+#include "error.h"
 #include "httptransport.h"
 #include "pairing.h"
 #include "pairingviewmodel.h"
@@ -103,6 +104,57 @@ void AppRoot::selectTab(Screen tab)
     if (!tabbed() || tab == Screen::Pairing || tab == Screen::Onboarding || tab == Screen::Viewer)
         return;
     setScreen(tab);
+}
+
+void AppRoot::generate(const QString &campaignId)
+{
+    if (m_generating)
+        return; // one clip at a time; the panel already shows the running one
+    generateClip(campaignId);
+}
+
+QCoro::Task<> AppRoot::generateClip(QString campaignId)
+{
+    QPointer<AppRoot> self(this);
+    setBanner({});
+    const auto sample = co_await m_voiceStore->loadRefB64();
+    if (!self)
+        co_return;
+    if (!sample) {
+        setHasVoice(false);
+        setScreen(Screen::Onboarding);
+        co_return;
+    }
+    setGenerating(true);
+    QString failure;
+    std::optional<GenerateResult> result;
+    // A named request: g++ 12 destroys a braced temporary inside co_await twice.
+    GenerateRequest request{campaignId.toStdString(), sample->toStdString()};
+    try {
+        result = co_await m_api->generateClip(std::move(request));
+    } catch (const Error &error) {
+        failure = QString::fromStdString(error.message());
+    } catch (...) {
+        failure = kGenerationFailedBanner;
+    }
+    if (!self)
+        co_return;
+    setGenerating(false);
+    // A late answer after unpairing or dropping the voice finds no viewer to open.
+    if (result && tabbed()) {
+        setJobId(QString::fromStdString(result->job_id));
+        setScreen(Screen::Viewer);
+    } else if (!result) {
+        setBanner(failure);
+    }
+}
+
+void AppRoot::setGenerating(bool generating)
+{
+    if (generating == m_generating)
+        return;
+    m_generating = generating;
+    Q_EMIT generatingChanged();
 }
 
 void AppRoot::openClip(const QString &jobId)

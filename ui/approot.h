@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE void paired();
     Q_INVOKABLE void voiceSaved();
     Q_INVOKABLE void selectTab(vt::AppRoot::Screen tab);
+    // An offer was picked on the feed: load the sample and have the platform voice a clip.
+    Q_INVOKABLE void generate(const QString &campaignId);
     Q_INVOKABLE void openClip(const QString &jobId);
     Q_INVOKABLE void back();
     Q_INVOKABLE void voiceWiped();
@@ -88,6 +90,8 @@ public:
 
     static inline const QString kVoiceSavedBanner =
         QStringLiteral("Голос сохранён. Выберите ролик и сделайте его своим голосом.");
+    static inline const QString kGenerationFailedBanner =
+        QStringLiteral("Не удалось создать ролик. Попробуйте позже.");
     static inline const QString kUnknownAccountBanner =
         QStringLiteral("Не удалось определить аккаунт по коду. Получите в боте новый код и "
                        "подключитесь снова.");
@@ -104,6 +108,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> enterAfterPairing();
     QCoro::Task<> clearPairing();
+    QCoro::Task<> generateClip(QString campaignId);
+    void setGenerating(bool generating);
     void setScreen(Screen screen);
     void setUserId(const QString &userId);
     void setHasVoice(bool hasVoice);

@@ -14,6 +14,10 @@
 
 namespace vt {
 
+#ifdef Q_OS_MACOS
+bool macReduceMotion(); // motionpreference_mac.mm
+#endif
+
 MotionPreference::MotionPreference(Source source, QObject *parent)
     : QObject(parent)
     , m_source(std::move(source))
@@ -62,6 +66,8 @@ MotionPreference::Source MotionPreference::systemSource()
         g_object_unref(settings);
         return !animations;
     };
+#elif defined(Q_OS_MACOS)
+    return [] { return macReduceMotion(); };
 #else
     return [] { return false; };
 #endif

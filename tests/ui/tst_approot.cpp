@@ -17,18 +17,14 @@ using vt::test::settle;
 
 namespace {
 
-class FixedVoiceStore final : public VoiceStore
+// A store in memory that holds a sample when asked to.
+std::unique_ptr<VoiceStore> voiceStore(bool withSample)
 {
-public:
-    explicit FixedVoiceStore(bool exists)
-        : VoiceStore(nullptr, nullptr)
-        , m_exists(exists)
-    {}
-    QCoro::Task<bool> exists() override { co_return m_exists; }
-
-private:
-    bool m_exists;
-};
+    auto store = std::make_unique<VoiceStore>(nullptr, nullptr);
+    if (withSample)
+        settle(store->saveEncrypted({"voice", "audio/ogg", 35}));
+    return store;
+}
 
 std::string tokenFor(const QByteArray &claims)
 {
@@ -41,14 +37,13 @@ std::string tokenFor(const QByteArray &claims)
 struct Fixture {
     test::ScriptedBridge bridge;
     BlobRegistry blobs;
+    std::shared_ptr<test::ScriptedTransport> transport =
+        std::make_shared<test::ScriptedTransport>("https://api.test");
     AppRoot root;
 
     explicit Fixture(bool voiceStored)
-        : root(AppRootContext{
-              &bridge, &blobs, std::make_shared<test::ScriptedTransport>("https://api.test"),
-              "https://api.test", [voiceStored](NativeBridge *) -> std::unique_ptr<VoiceStore> {
-                  return std::make_unique<FixedVoiceStore>(voiceStored);
-              }})
+        : root(AppRootContext{&bridge, &blobs, transport, "https://api.test",
+                              [voiceStored](NativeBridge *) { return voiceStore(voiceStored); }})
     {}
 
     void pairAs(const QByteArray &claims)
@@ -153,6 +148,61 @@ private Q_SLOTS:
         QCOMPARE(f.root.screen(), Screen::Settings);
         QCOMPARE(f.root.userId(), QStringLiteral("u-1"));
         QVERIFY(f.root.banner().isEmpty());
+    }
+
+    void generation_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("ready")
+            << 200
+            << R"({"status":"ready","job_id":"job-9","voice_engine":"e","voice_fell_back":false})"
+            << int(Screen::Viewer) << "";
+        QTest::newRow("refused") << 500 << "{}" << int(Screen::Balance)
+                                 << "api 500: POST /v1/promoter/generate";
+    }
+    void generation()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(int, screen);
+        QFETCH(QString, banner);
+        Fixture f(true);
+        f.transport->answer(
+            "/v1/devices/token", 200,
+            R"({"access_token":"h.eyJzdWIiOiJ1LTEifQ.s","token_type":"Bearer","expires_in":3600})");
+        f.transport->answer("/v1/promoter/generate", status, body.toStdString());
+        f.pairAs(R"({"sub":"u-1"})");
+        QTRY_COMPARE(f.root.screen(), Screen::Feed);
+        f.root.voiceSaved(); // a banner the generation clears
+        f.root.selectTab(Screen::Balance);
+        QSignalSpy banners(&f.root, &AppRoot::bannerChanged);
+        QSignalSpy generating(&f.root, &AppRoot::generatingChanged);
+        f.root.generate("camp-1");
+        QTRY_COMPARE(generating.count(), 2); // on while the request ran, then off
+        QVERIFY(!f.root.generating());
+        QVERIFY(f.root.banner().isEmpty() || banners.count() == 2); // cleared first
+        QCOMPARE(int(f.root.screen()), screen);
+        QCOMPARE(f.root.banner(), banner);
+        if (screen == int(Screen::Viewer))
+            QCOMPARE(f.root.jobId(), QStringLiteral("job-9"));
+        const auto sent = vt::Json::parse(f.transport->requests.back().body.value_or("{}"));
+        QCOMPARE(sent["ref_voice_b64"].get<std::string>(),
+                 QByteArray("voice").toBase64().toStdString());
+    }
+
+    void generationWithoutASampleLeadsToOnboarding()
+    {
+        Fixture f(true);
+        f.pairAs(R"({"sub":"u-1"})");
+        QTRY_COMPARE(f.root.screen(), Screen::Feed);
+        settle(f.root.voiceStore().wipe());
+        f.root.generate("camp-1");
+        QTRY_COMPARE(f.root.screen(), Screen::Onboarding);
+        QVERIFY(!f.root.hasVoice());
+        QVERIFY(f.transport->requests.empty());
     }
 
     void unreadableSubjectAsksForANewCode_data()

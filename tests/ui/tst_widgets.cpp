@@ -75,7 +75,7 @@ private Q_SLOTS:
         for (const char *type :
              {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner", "SvgIcon",
               "Shadow", "Badge", "SectionCaption", "IncomeDisclaimer", "PosterThumb", "OfferCard",
-              "Skeleton", "ClipActionMenu", "UndoToast"})
+              "Skeleton", "ClipActionMenu", "UndoToast", "VtScrollBar"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()
@@ -197,6 +197,10 @@ private Q_SLOTS:
 
     void reducedMotionStopsAnimations()
     {
+        auto wave = place("Rectangle { id: bar; width: 4; height: 20; property alias wave: w;"
+                          " VtWave { id: w; target: bar } }");
+        QVERIFY(wave);
+        QVERIFY(wave->property("wave").value<QObject *>()->property("running").toBool());
         auto spinner = place("Spinner {}");
         auto skeleton = place("Skeleton { width: 100; height: 20 }");
         QVERIFY(spinner && skeleton);
@@ -206,6 +210,7 @@ private Q_SLOTS:
         QTRY_VERIFY(spinner->rotation() != 0);
         m_motion.setReduced(true);
         QVERIFY(!shimmer->property("running").toBool());
+        QVERIFY(!wave->property("wave").value<QObject *>()->property("running").toBool());
         const qreal still = spinner->rotation();
         QTest::qWait(100);
         QCOMPARE(spinner->rotation(), still);
