@@ -1,0 +1,81 @@
+#pragma once
+
+// A stand-in microphone for tests: the test pushes the samples, and a manual clock decides how
+// long the take lasted.
+
+#include "audioinput.h"
+#include "voicerecorder.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt::test {
+
+struct SyntheticMicrophone {
+    int rate = 48000;
+    std::optional<std::string> refusal; // open() fails with this message
+    bool isOpen = false;
+    int opens = 0;
+    AudioInput::Receiver receiver;
+
+    void push(const std::vector<float> &samples)
+    {
+        if (isOpen)
+            receiver(samples);
+    }
+};
+
+class SyntheticInput final : public AudioInput
+{
+public:
+    explicit SyntheticInput(SyntheticMicrophone &microphone)
+        : m_microphone(microphone)
+    {}
+    ~SyntheticInput() override { close(false); }
+
+    void open(Receiver receiver) override
+    {
+        ++m_microphone.opens;
+        if (m_microphone.refusal)
+            throw VoiceCaptureError(*m_microphone.refusal);
+        m_microphone.receiver = std::move(receiver);
+        m_microphone.isOpen = true;
+    }
+    void close(bool) override
+    {
+        m_microphone.isOpen = false;
+        m_microphone.receiver = {};
+    }
+    int sampleRate() const override { return m_microphone.rate; }
+
+private:
+    SyntheticMicrophone &m_microphone;
+};
+
+struct ManualClock {
+    double ms = 1000;
+    VoiceRecorder::Clock function()
+    {
+        return [this] { return ms; };
+    }
+};
+
+inline std::vector<float> sine(double amplitude, double seconds, int rate = 48000,
+                               double frequency = 440)
+{
+    std::vector<float> samples(std::size_t(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate));
+    return samples;
+}
+
+inline std::vector<float> silence(double seconds, int rate = 48000)
+{
+    return std::vector<float>(std::size_t(seconds * rate), 0.0f);
+}
+
+} // namespace vt::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "audioinput.h"
+
+#include <QAudioFormat>
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+class QAudioSource;
+class QIODevice;
+
+namespace vt {
+
+// The default microphone through Qt Multimedia. QAudioSource hands over the device's samples
+// untouched (no echo cancellation, noise suppression or gain control); they are mixed to mono
+// here. On macOS the first open() raises the system's microphone prompt.
+class MicrophoneInput final : public AudioInput
+{
+public:
+    MicrophoneInput();
+    ~MicrophoneInput() override;
+
+    void open(Receiver receiver) override;
+    void close(bool flush) override;
+    int sampleRate() const override { return m_format.sampleRate(); }
+
+private:
+    void readAvailable();
+
+    std::unique_ptr<QAudioSource> m_source;
+    QIODevice *m_device = nullptr; // owned by m_source
+    QAudioFormat m_format;
+    Receiver m_receiver;
+    QByteArray m_partialFrame;
+    std::vector<float> m_mono;
+};
+
+// Mixes interleaved frames of any Qt sample format down to mono floats; appends to mono.
+void mixToMono(const QAudioFormat &format, const char *frames, qsizetype frameCount,
+               std::vector<float> &mono);
+
+} // namespace vt
