@@ -1,6 +1,7 @@
 #include "approot.h"
 
 #include "apiclient.h"
+#include "blobregistry.h"
 #include "buildconfig.h"
 #include "error.h"
 #include "httptransport.h"
@@ -10,6 +11,7 @@
 #include "tokenstore.h"
 #include "voicedatabase.h"
 #include "voicekeystore.h"
+#include "voicerecorder.h"
 #include "voicestore.h"
 
 #include <QNetworkAccessManager>
@@ -32,6 +34,10 @@ std::unique_ptr<VoiceStore> makeVoiceStore(NativeBridge *bridge)
 
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
+    , m_ownBlobs(context.blobs ? nullptr : std::make_unique<BlobRegistry>())
+    , m_blobs(context.blobs ? context.blobs : m_ownBlobs.get())
+    , m_makeVoiceRecorder(context.makeVoiceRecorder ? std::move(context.makeVoiceRecorder)
+                                                    : createVoiceRecorder)
 {
     if (!context.transport) {
         // The root's own network access: dropping the root (a restart of the interface) drops
@@ -42,7 +48,7 @@ AppRoot::AppRoot(AppRootContext context, QObject *parent)
     // Built once, in this order, for the root's whole life.
     m_tokenStore = createTokenStore(context.bridge);
     m_client = std::make_unique<ApiClient>(ApiClientOptions{
-        context.apiOrigin, m_tokenStore.get(), context.blobs, std::move(context.transport), {}});
+        context.apiOrigin, m_tokenStore.get(), m_blobs, std::move(context.transport), {}});
     m_api = createPromoterApi(*m_client, false);
     m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
                                           : makeVoiceStore(context.bridge);
@@ -60,6 +66,14 @@ PairingViewModel *AppRoot::createPairing(QObject *owner)
 {
     auto *model = new PairingViewModel(*m_tokenStore, *m_client, owner);
     connect(model, &PairingViewModel::paired, this, &AppRoot::paired);
+    return model;
+}
+
+VoiceOnboardingViewModel *AppRoot::createOnboarding(QObject *owner)
+{
+    auto *model =
+        new VoiceOnboardingViewModel(*m_voiceStore, *m_blobs, m_makeVoiceRecorder(), owner);
+    connect(model, &VoiceOnboardingViewModel::done, this, &AppRoot::voiceSaved);
     return model;
 }
 

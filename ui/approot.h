@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pairingviewmodel.h"
+#include "voiceonboardingviewmodel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 namespace vt {
 
+class AbstractVoiceRecorder;
 class ApiClient;
 class BlobRegistry;
 class HttpTransport;
@@ -32,6 +34,8 @@ struct AppRootContext {
     std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
     // Asks the host to drop the whole interface, this root included, and build it anew.
     std::function<void()> restartInterface;
+    // Makes the recorder of each onboarding screen; the microphone unless tests substitute theirs.
+    std::function<std::unique_ptr<AbstractVoiceRecorder>()> makeVoiceRecorder;
 };
 
 // The top of the interface: builds the services once, holds the current screen and the facts
@@ -73,6 +77,8 @@ public:
 
     // The pairing screen's view-model, owned by the view that asks for it.
     Q_INVOKABLE vt::PairingViewModel *createPairing(QObject *owner);
+    // The onboarding screen's view-model, with a recorder of its own.
+    Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
 
     // The screens' outcomes.
     Q_INVOKABLE void paired();
@@ -120,6 +126,9 @@ private:
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<PromoterApi> m_api;
     std::unique_ptr<VoiceStore> m_voiceStore;
+    std::unique_ptr<BlobRegistry> m_ownBlobs; // when the context brings no registry
+    BlobRegistry *m_blobs;
+    std::function<std::unique_ptr<AbstractVoiceRecorder>()> m_makeVoiceRecorder;
     std::function<void()> m_restartInterface;
 
     Screen m_screen = Screen::Pairing;

@@ -73,7 +73,7 @@ Item {
     }
 
     Component { id: pairingScreen; PairingScreen { appRoot: root.appRoot } }
-    Component { id: onboardingScreen; PlaceholderScreen { name: "onboarding" } }
+    Component { id: onboardingScreen; VoiceOnboardingScreen { appRoot: root.appRoot } }
     Component { id: feedScreen; PlaceholderScreen { name: "feed" } }
     Component { id: creativesScreen; PlaceholderScreen { name: "creatives" } }
     Component { id: viewerScreen; PlaceholderScreen { name: "viewer" } }

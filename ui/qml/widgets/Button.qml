@@ -12,16 +12,19 @@ T.AbstractButton {
     property int variant: Button.Variant.Primary
     property bool large: false
     property bool full: false
+    // Danger in full colour: red background, white label.
+    property bool filled: false
     property bool loading: false
     property string tooltip: ""
     readonly property bool inactive: !enabled || loading
 
     readonly property color backgroundColor: variant === Button.Variant.Primary ? Theme.color.emerald
                                            : variant === Button.Variant.Secondary ? Theme.color.navy
+                                           : variant === Button.Variant.Danger && filled ? Theme.color.danger
                                            : "transparent"
     readonly property color labelColor: variant === Button.Variant.Primary ? Theme.color.white
                                       : variant === Button.Variant.Secondary ? Theme.color.gold
-                                      : variant === Button.Variant.Danger ? Theme.color.danger
+                                      : variant === Button.Variant.Danger ? (filled ? Theme.color.white : Theme.color.danger)
                                       : Theme.color.text
     readonly property color borderColor: variant === Button.Variant.Ghost ? Theme.color.borderStrong
                                        : variant === Button.Variant.Danger ? Theme.color.danger

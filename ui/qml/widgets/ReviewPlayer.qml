@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls.Basic as T
+import QtMultimedia
+import Vitrella.Ui
+
+// Plays the take under review: play and pause, a seek bar and the times.
+Rectangle {
+    id: root
+
+    required property MediaPlayer player
+
+    readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
+
+    function clock(ms) {
+        const seconds = Math.floor(Math.max(0, ms) / 1000)
+        return Math.floor(seconds / 60) + ":" + String(seconds % 60).padStart(2, "0")
+    }
+
+    objectName: "reviewPlayer"
+    implicitHeight: 48
+    radius: Theme.radius.pill
+    color: Theme.color.surfaceAlt
+    border.width: 1
+    border.color: Theme.color.border
+
+    T.AbstractButton {
+        id: playButton
+
+        objectName: "playButton"
+        x: 6
+        width: 36
+        height: 36
+        anchors.verticalCenter: parent.verticalCenter
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: root.playing ? "Пауза" : "Воспроизвести"
+        onClicked: root.playing ? root.player.pause() : root.player.play()
+
+        background: Rectangle {
+            radius: width / 2
+            color: Theme.color.emerald
+
+            FocusRing { shown: playButton.visualFocus; radius: parent.radius }
+        }
+        contentItem: SvgIcon {
+            size: 16
+            color: Theme.color.white
+            fillPath: root.playing ? "M6 4 H10 V20 H6 Z M14 4 H18 V20 H14 Z" : "M7 4 L20 12 L7 20 Z"
+        }
+    }
+    T.Slider {
+        id: seekBar
+
+        objectName: "seekBar"
+        anchors.left: playButton.right
+        anchors.leftMargin: 10
+        anchors.right: times.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        from: 0
+        to: Math.max(1, root.player.duration)
+        value: root.player.position
+        enabled: root.player.seekable
+        Accessible.name: "Позиция воспроизведения"
+        onMoved: root.player.setPosition(value)
+    }
+    VtText {
+        id: times
+
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.clock(root.player.position) + " / " + root.clock(root.player.duration)
+        scale: Theme.type.small
+        color: Theme.color.textSoft
+        font.family: Theme.font.mono
+        wrapMode: Text.NoWrap
+    }
+}
