@@ -2,28 +2,20 @@
 // the test session.
 
 #include "appidentity.h"
-#include "approot.h"
-#include "blobregistry.h"
-#include "contentpolicy.h"
 #include "credentialstore.h"
 #include "emulatorprocess.h"
 #include "hostbridge.h"
-#include "httptransport.h"
-#include "mainwindow.h"
-#include "motionpreference.h"
-#include "scenetest.h"
+#include "scenefixture.h"
 #include "securestoragehandler.h"
 #include "settle.h"
 #include "tokenstore.h"
 #include "voicestore.h"
 
-#include <QNetworkAccessManager>
-#include <QQuickItem>
 #include <QTest>
 
 using namespace vt;
 using vt::test::EmulatorProcess;
-using vt::test::findItem;
+using vt::test::SceneFixture;
 using vt::test::settle;
 using vt::test::StoredVoice;
 
@@ -32,36 +24,13 @@ class PairingScreenTest : public QObject
     Q_OBJECT
 private:
     EmulatorProcess m_emulator;
-    ContentPolicy m_policy{QString::fromStdString(m_emulator.origin())};
-    BlobRegistry m_blobs;
-    QNetworkAccessManager m_network;
-    MotionPreference m_motion{[] { return true; }};
+    SceneFixture m_scene{m_emulator.origin()};
     KeychainCredentialStore m_credentials{AppIdentity::identifier};
     SecureStorageHandler m_handler{m_credentials};
     HostBridge m_bridge{m_handler};
     bool m_voiceStored = false;
-    AppRoot *m_root = nullptr;
-    std::unique_ptr<MainWindow> m_window;
 
-    QQuickItem *item(const QString &name) { return findItem(m_window->contentItem(), name); }
-
-    void typeCode(const QString &code)
-    {
-        auto *field = item("codeField");
-        QVERIFY(field);
-        field->forceActiveFocus();
-        field->setProperty("text", QString());
-        for (const QChar c : code)
-            QTest::keyClick(m_window.get(), c.toLatin1());
-    }
-    void press(const QString &name)
-    {
-        auto *button = item(name);
-        QVERIFY(button);
-        const QPointF centre =
-            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    QQuickItem *item(const QString &name) { return m_scene.item(name); }
     std::optional<std::string> stored(const char *key)
     {
         return *settle(secureGet(m_bridge, key)).value;
@@ -71,31 +40,22 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_emulator.running());
-        m_motion.provideToQml();
+        m_scene.context.bridge = &m_bridge;
+        m_scene.context.makeVoiceStore = [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
+            if (m_voiceStored)
+                return std::make_unique<StoredVoice>();
+            return std::make_unique<VoiceStore>(nullptr, nullptr);
+        };
     }
 
     void init()
     {
         m_emulator.reset();
+        m_voiceStored = false;
         QVERIFY(settle(KeychainTokenStore(m_bridge).clear()).ok());
-        m_window =
-            std::make_unique<MainWindow>(m_policy, m_blobs, [this]() -> std::unique_ptr<QObject> {
-                auto root = std::make_unique<AppRoot>(AppRootContext{
-                    &m_bridge, &m_blobs,
-                    std::make_shared<NetworkTransport>(m_network, m_emulator.origin()),
-                    m_emulator.origin(), [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
-                        if (m_voiceStored)
-                            return std::make_unique<StoredVoice>();
-                        return std::make_unique<VoiceStore>(nullptr, nullptr);
-                    }});
-                m_root = root.get();
-                return root;
-            });
-        m_window->loadScene();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_scene.open());
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup() { m_scene.close(); }
 
     void goodCodeLeadsOn_data()
     {
@@ -113,15 +73,15 @@ private Q_SLOTS:
         QFETCH(int, screen);
         QFETCH(QString, layout);
         m_voiceStored = voiceStored;
-        m_window->restartScene();
+        m_scene.window->restartScene();
         const QString code = QString::fromStdString(m_emulator.pairingCode());
-        typeCode("   " + code + "  ");
+        m_scene.typeInto("codeField", "   " + code + "  ");
         QVERIFY(item("connectButton")->isEnabled());
-        press("connectButton");
-        QTRY_COMPARE(int(m_root->screen()), screen);
+        m_scene.click("connectButton");
+        QTRY_COMPARE(int(m_scene.root->screen()), screen);
         QVERIFY(item(layout));
         QCOMPARE(item("sidebar") != nullptr, voiceStored);
-        QVERIFY(m_root->userId().startsWith("u-"));
+        QVERIFY(m_scene.root->userId().startsWith("u-"));
         QCOMPARE(stored("device_id"),
                  std::optional<std::string>(code.section(':', 0, 0).toStdString()));
         QCOMPARE(stored("refresh_token"),
@@ -138,12 +98,12 @@ private Q_SLOTS:
     void invalidCodes()
     {
         QFETCH(QString, code);
-        typeCode(code);
-        press("connectButton");
+        m_scene.typeInto("codeField", code);
+        m_scene.click("connectButton");
         QTRY_VERIFY(item("errorLine") && item("errorLine")->isVisible());
         QCOMPARE(item("errorLine")->property("text").toString(),
                  QStringLiteral("Неверный код — скопируйте его целиком из бота"));
-        QCOMPARE(m_root->screen(), AppRoot::Screen::Pairing);
+        QCOMPARE(m_scene.root->screen(), AppRoot::Screen::Pairing);
         QCOMPARE(stored("device_id"), std::nullopt);
         QVERIFY(m_emulator.requestLines().isEmpty());
         QVERIFY(item("connectButton")->isEnabled()); // ready for the next try
@@ -151,11 +111,11 @@ private Q_SLOTS:
 
     void refusedExchangeKeepsThePair()
     {
-        typeCode("dev-x:rt-wrong");
-        press("connectButton");
+        m_scene.typeInto("codeField", "dev-x:rt-wrong");
+        m_scene.click("connectButton");
         QTRY_COMPARE(item("errorLine")->property("text").toString(),
                      QStringLiteral("api 401: token exchange failed"));
-        QCOMPARE(m_root->screen(), AppRoot::Screen::Pairing);
+        QCOMPARE(m_scene.root->screen(), AppRoot::Screen::Pairing);
         QCOMPARE(stored("device_id"), std::optional<std::string>("dev-x"));
         QCOMPARE(stored("refresh_token"), std::optional<std::string>("rt-wrong"));
     }
@@ -163,9 +123,9 @@ private Q_SLOTS:
     void blankFieldKeepsTheButtonInactive()
     {
         QVERIFY(!item("connectButton")->isEnabled());
-        typeCode("   ");
+        m_scene.typeInto("codeField", "   ");
         QVERIFY(!item("connectButton")->isEnabled());
-        press("connectButton");
+        m_scene.click("connectButton");
         QVERIFY(m_emulator.requestLines().isEmpty());
     }
 };

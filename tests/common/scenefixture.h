@@ -1,0 +1,97 @@
+#pragma once
+
+// The real interface scene for a test: the content policy of an API origin, a blob registry, a
+// main window whose factory builds an AppRoot from `context`, and the ways a promoter touches it.
+
+#include "approot.h"
+#include "blobregistry.h"
+#include "contentpolicy.h"
+#include "httptransport.h"
+#include "mainwindow.h"
+#include "motionpreference.h"
+#include "scenetest.h"
+
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QQuickItem>
+#include <QStyleHints>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+namespace vt::test {
+
+class SceneFixture
+{
+public:
+    explicit SceneFixture(const std::string &apiOrigin)
+        : policy(QString::fromStdString(apiOrigin))
+    {
+        context.blobs = &blobs;
+        context.transport = std::make_shared<NetworkTransport>(network, apiOrigin);
+        context.apiOrigin = apiOrigin;
+        motion.provideToQml();
+    }
+
+    BlobRegistry blobs;
+    ContentPolicy policy;
+    QNetworkAccessManager network;
+    MotionPreference motion{[] { return true; }}; // the settled look, no running transitions
+    // What every root of this scene is built from; set the bridge and the factories before open().
+    AppRootContext context;
+    AppRoot *root = nullptr;
+    std::unique_ptr<MainWindow> window;
+
+    // Builds the scene and shows the window; false when it did not appear.
+    bool open()
+    {
+        window = std::make_unique<MainWindow>(policy, blobs, [this]() -> std::unique_ptr<QObject> {
+            auto made = std::make_unique<AppRoot>(context);
+            root = made.get();
+            return made;
+        });
+        window->loadScene();
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+    void close()
+    {
+        window.reset();
+        root = nullptr;
+    }
+
+    QQuickItem *item(const QString &name) const
+    {
+        return window ? findItem(window->contentItem(), name) : nullptr;
+    }
+    QString text(const QString &name) const
+    {
+        auto *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    // A left click in the middle of the item.
+    void click(const QString &name)
+    {
+        auto *target = item(name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->isVisible(), qPrintable(name + " is hidden"));
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        // Two clicks in a row must not read as a double click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
+    }
+    // Replaces the field's text by typing, key by key, as the promoter would.
+    void typeInto(const QString &name, const QString &text)
+    {
+        auto *field = item(name);
+        QVERIFY2(field, qPrintable(name));
+        field->forceActiveFocus();
+        field->setProperty("text", QString());
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
+    }
+};
+
+} // namespace vt::test
