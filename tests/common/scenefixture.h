@@ -70,12 +70,29 @@ public:
         auto *found = item(name);
         return found ? found->property("text").toString() : QString();
     }
-    // A left click in the middle of the item.
+    // Scrolls the nearest scrolling ancestor until the item is inside its viewport.
+    static void scrollIntoView(QQuickItem *target)
+    {
+        for (auto *view = target->parentItem(); view; view = view->parentItem()) {
+            if (!view->inherits("QQuickFlickable"))
+                continue;
+            auto *content = view->property("contentItem").value<QQuickItem *>();
+            const QRectF area = target->mapRectToItem(content, target->boundingRect());
+            const qreal top = view->property("contentY").toReal();
+            if (area.top() < top)
+                view->setProperty("contentY", area.top());
+            else if (area.bottom() > top + view->height())
+                view->setProperty("contentY", area.bottom() - view->height());
+            return;
+        }
+    }
+    // A left click in the middle of the item, scrolled into view first.
     void click(const QString &name)
     {
         auto *target = item(name);
         QVERIFY2(target, qPrintable(name));
         QVERIFY2(target->isVisible(), qPrintable(name + " is hidden"));
+        scrollIntoView(target);
         const QPointF centre =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());

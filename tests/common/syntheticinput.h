@@ -18,6 +18,7 @@ namespace vt::test {
 struct SyntheticMicrophone {
     int rate = 48000;
     std::optional<std::string> refusal; // open() fails with this message
+    std::vector<float> heardAtOpen;     // delivered as soon as the device opens
     bool isOpen = false;
     int opens = 0;
     AudioInput::Receiver receiver;
@@ -44,6 +45,7 @@ public:
             throw VoiceCaptureError(*m_microphone.refusal);
         m_microphone.receiver = std::move(receiver);
         m_microphone.isOpen = true;
+        m_microphone.push(m_microphone.heardAtOpen);
     }
     void close(bool) override
     {

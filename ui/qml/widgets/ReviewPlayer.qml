@@ -7,7 +7,8 @@ import Vitrella.Ui
 Rectangle {
     id: root
 
-    required property MediaPlayer player
+    // The view-model's QMediaPlayer (QML's MediaPlayer type is a subclass it cannot take).
+    required property QtObject player
 
     readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
 
