@@ -3,7 +3,10 @@
 // the tabbed layout with the sidebar.
 
 #include "emulatorprocess.h"
+#include "oggopusencoder.h"
 #include "scenefixture.h"
+#include "syntheticinput.h"
+#include "voicerecorder.h"
 #include "voicestore.h"
 
 #include <QDir>
@@ -11,8 +14,11 @@
 
 using namespace vt;
 using vt::test::EmulatorProcess;
+using vt::test::ManualClock;
 using vt::test::SceneFixture;
 using vt::test::StoredVoice;
+using vt::test::SyntheticInput;
+using vt::test::SyntheticMicrophone;
 
 class ScreenshotsTest : public QObject
 {
@@ -21,6 +27,9 @@ private:
     EmulatorProcess m_emulator;
     SceneFixture m_scene{m_emulator.origin()};
     QDir m_out;
+    bool m_voiceStored = true;
+    SyntheticMicrophone m_microphone;
+    ManualClock m_clock;
 
     QQuickItem *item(const QString &name) { return m_scene.item(name); }
     void grab(const QString &name)
@@ -43,8 +52,15 @@ private Q_SLOTS:
         if (QGuiApplication::platformName() != "xcb")
             QSKIP("grabs need a real display (xcb under Xvfb)");
         QVERIFY(m_emulator.running());
-        m_scene.context.makeVoiceStore = [](NativeBridge *) -> std::unique_ptr<VoiceStore> {
-            return std::make_unique<StoredVoice>();
+        m_scene.context.makeVoiceStore = [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
+            if (m_voiceStored)
+                return std::make_unique<StoredVoice>();
+            return std::make_unique<VoiceStore>(nullptr, nullptr);
+        };
+        m_scene.context.makeVoiceRecorder = [this] {
+            return std::make_unique<VoiceRecorder>(
+                [this] { return std::make_unique<SyntheticInput>(m_microphone); },
+                [] { return std::make_unique<OggOpusEncoder>(); }, m_clock.function());
         };
         m_out = QDir(QCoreApplication::applicationDirPath() + "/screens");
         m_out.mkpath(".");
@@ -53,6 +69,7 @@ private Q_SLOTS:
     void init()
     {
         m_emulator.reset();
+        m_voiceStored = QByteArray(QTest::currentTestFunction()) != "onboarding";
         QVERIFY(m_scene.open());
     }
     void cleanup() { m_scene.close(); }
@@ -81,6 +98,25 @@ private Q_SLOTS:
         enterCode(QString::fromStdString(m_emulator.pairingCode()));
         QTRY_VERIFY(item("sidebar"));
         grab("tabbed-feed");
+    }
+
+    void onboarding()
+    {
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("introView") && item("introView")->isVisible());
+        grab("onboarding-intro");
+        for (const char *box : {"consentBiometric", "consentVoluntary", "consentMarking"})
+            m_scene.click(box);
+        m_microphone.heardAtOpen = vt::test::sine(0.2, 0.1); // −17 dB: the good band
+        m_scene.click("startButton");
+        QTRY_VERIFY(item("recordingView")->isVisible());
+        m_microphone.push(vt::test::sine(0.2, 2));
+        m_clock.ms += 34200;
+        QTRY_COMPARE(m_scene.text("counter"), "34");
+        grab("onboarding-recording");
+        m_scene.click("stopButton");
+        QTRY_VERIFY(item("reviewView")->isVisible());
+        grab("onboarding-review");
     }
 };
 

@@ -43,10 +43,13 @@ Rectangle {
 
             FocusRing { shown: playButton.visualFocus; radius: parent.radius }
         }
-        contentItem: SvgIcon {
-            size: 16
-            color: Theme.color.white
-            fillPath: root.playing ? "M6 4 H10 V20 H6 Z M14 4 H18 V20 H14 Z" : "M7 4 L20 12 L7 20 Z"
+        contentItem: Item {
+            SvgIcon {
+                anchors.centerIn: parent
+                size: 16
+                color: Theme.color.white
+                fillPath: root.playing ? "M6 4 H10 V20 H6 Z M14 4 H18 V20 H14 Z" : "M7 4 L20 12 L7 20 Z"
+            }
         }
     }
     T.Slider {
