@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cmath>
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
 
 using namespace vt;
@@ -50,6 +53,19 @@ private:
             at = QPointF(item->width() / 2, item->height() / 2);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
     }
+    // The meter's bars, left to right.
+    static QList<QQuickItem *> barsOf(QQuickItem *meter)
+    {
+        QList<QQuickItem *> bars;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == "bar")
+                bars.append(item);
+            for (auto *child : item->childItems())
+                walk(child);
+        };
+        walk(meter);
+        return bars;
+    }
     QVariant evaluate(const QString &expression)
     {
         auto holder = place("Item { property var result: " + expression.toUtf8() + " }");
@@ -72,10 +88,10 @@ private Q_SLOTS:
     void everyWidgetLoads_data()
     {
         QTest::addColumn<QByteArray>("qml");
-        for (const char *type :
-             {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner", "SvgIcon",
-              "Shadow", "Badge", "SectionCaption", "IncomeDisclaimer", "PosterThumb", "OfferCard",
-              "Skeleton", "ClipActionMenu", "UndoToast", "VtScrollBar"})
+        for (const char *type : {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner",
+                                 "SvgIcon", "Shadow", "Badge", "SectionCaption", "IncomeDisclaimer",
+                                 "PosterThumb", "OfferCard", "Skeleton", "ClipActionMenu",
+                                 "UndoToast", "VtScrollBar", "LevelMeter", "PrivacyNote"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()
@@ -214,6 +230,46 @@ private Q_SLOTS:
         const qreal still = spinner->rotation();
         QTest::qWait(100);
         QCOMPARE(spinner->rotation(), still);
+    }
+
+    void levelMeterBands_data()
+    {
+        QTest::addColumn<double>("db");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("−30 dB: too quiet") << -30.0 << "#c9a13b";
+        QTest::newRow("−24 dB: good") << -24.0 << "#207050";
+        QTest::newRow("−6 dB: good") << -6.0 << "#207050";
+        QTest::newRow("−5 dB: too loud") << -5.0 << "#b00020";
+    }
+    void levelMeterBands()
+    {
+        QFETCH(double, db);
+        // Just inside the band, so the boundary does not hang on the last bit of a double.
+        const double rms = std::pow(10, (db + (db == -24.0 ? 1e-9 : db == -6.0 ? -1e-9 : 0)) / 20);
+        auto meter = place("LevelMeter { rms: " + QByteArray::number(rms, 'g', 17) + " }");
+        QVERIFY(meter);
+        const auto bars = barsOf(meter.get());
+        QCOMPARE(bars.size(), 28);
+        for (auto *bar : bars)
+            QTEST(bar->property("color").value<QColor>().name(), "colour");
+    }
+
+    void levelMeterAtSilenceShowsSmallBars()
+    {
+        auto meter = place("LevelMeter { rms: 0 }");
+        QVERIFY(meter);
+        const auto bars = barsOf(meter.get());
+        QCOMPARE(bars.size(), 28);
+        const qreal phase = meter->property("phase").toReal();
+        QTest::qWait(100); // the wobble moves on every frame
+        QVERIFY(meter->property("phase").toReal() > phase);
+        for (auto *bar : bars) {
+            QVERIFY2(bar->height() >= 5 && bar->height() <= 11.2 + 1e-9,
+                     qPrintable(QString::number(bar->height())));
+        }
+        // The centre bar outgrows the edge one once the level rises.
+        meter->setProperty("rms", 0.5);
+        QVERIFY(bars[14]->height() > bars[0]->height());
     }
 };
 

@@ -43,6 +43,7 @@ Item {
             Rectangle {
                 required property int index
 
+                objectName: "bar"
                 width: 5
                 height: root.barHeight(index)
                 radius: 3
