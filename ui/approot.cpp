@@ -77,6 +77,11 @@ VoiceOnboardingViewModel *AppRoot::createOnboarding(QObject *owner)
     return model;
 }
 
+VoiceSampleDownload *AppRoot::createVoiceSampleDownload(QObject *owner)
+{
+    return new VoiceSampleDownload(*m_voiceStore, owner);
+}
+
 void AppRoot::paired()
 {
     enterAfterPairing();

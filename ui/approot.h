@@ -2,6 +2,7 @@
 
 #include "pairingviewmodel.h"
 #include "voiceonboardingviewmodel.h"
+#include "voicesampledownload.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -79,6 +80,8 @@ public:
     Q_INVOKABLE vt::PairingViewModel *createPairing(QObject *owner);
     // The onboarding screen's view-model, with a recorder of its own.
     Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
+    // Saving the voice sample to a file of the promoter's choosing.
+    Q_INVOKABLE vt::VoiceSampleDownload *createVoiceSampleDownload(QObject *owner);
 
     // The screens' outcomes.
     Q_INVOKABLE void paired();

@@ -201,6 +201,17 @@ QCoro::Task<bool> VoiceStore::exists()
     co_return record.has_value();
 }
 
+QCoro::Task<std::optional<VoiceExportFile>> VoiceStore::exportSample()
+{
+    const std::optional<QString> b64 = co_await loadRefB64();
+    const std::optional<VoiceMeta> described = co_await meta();
+    if (!b64 || !described)
+        co_return std::nullopt;
+    VoiceExportFile file{QByteArray::fromBase64(b64->toLatin1()), described->mime,
+                         exportFileName(described->mime)};
+    co_return file;
+}
+
 QCoro::Task<> VoiceStore::wipe()
 {
     m_cache.reset();

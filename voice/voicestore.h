@@ -18,6 +18,13 @@
 
 namespace vt {
 
+// The sample as the promoter takes it away: the plain bytes under their file name.
+struct VoiceExportFile {
+    QByteArray bytes;
+    QString mime;
+    QString fileName;
+};
+
 struct VoiceMeta {
     QString mime;
     double durationSec = 0;
@@ -46,6 +53,8 @@ public:
     QCoro::Task<std::optional<VoiceMeta>> meta();
     virtual QCoro::Task<bool> exists();
     QCoro::Task<> wipe();
+    // The plain sample for a download; nullopt when there is none or it cannot be decrypted.
+    QCoro::Task<std::optional<VoiceExportFile>> exportSample();
 
     static QString sampleReference(std::int64_t createdAt);
     // "vitrella-voice-sample.<ext>" by the first of webm, ogg, mp4, wav found in the MIME type.

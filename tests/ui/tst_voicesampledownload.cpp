@@ -1,0 +1,153 @@
+// Saving the voice sample to a file: the proposed name, the bytes written where the promoter
+// chooses through the real save dialog, and nothing offered when the sample cannot be read.
+
+#include "scenetest.h"
+#include "scriptedbridge.h"
+#include "settle.h"
+#include "voicekeystore.h"
+#include "voicesampledownload.h"
+#include "voicestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
+
+using namespace vt;
+using vt::test::settle;
+
+class VoiceSampleDownloadTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    const QByteArray m_bytes = QByteArray("OggS") + QByteArray(5000, '\x7f');
+
+    QString databasePath() const { return m_dir.filePath("vitrella-voice.sqlite"); }
+
+private Q_SLOTS:
+    void proposedNameFollowsTheType_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("webm with codecs") << "audio/webm;codecs=opus"
+                                          << "vitrella-voice-sample.webm";
+        QTest::newRow("ogg") << "audio/ogg; codecs=opus"
+                             << "vitrella-voice-sample.ogg";
+        QTest::newRow("mp4") << "audio/mp4"
+                             << "vitrella-voice-sample.mp4";
+        QTest::newRow("wav") << "audio/wav"
+                             << "vitrella-voice-sample.wav";
+        QTest::newRow("anything else") << "audio/mpeg"
+                                       << "vitrella-voice-sample.audio";
+    }
+    void proposedNameFollowsTheType()
+    {
+        QFETCH(QString, mime);
+        VoiceStore store(nullptr, nullptr);
+        QVERIFY(settle(store.saveEncrypted({m_bytes, mime, 33})).ok());
+        VoiceSampleDownload download(store);
+        QSignalSpy asked(&download, &VoiceSampleDownload::placeRequested);
+        download.prepare();
+        QTRY_COMPARE(asked.size(), 1);
+        QTEST(asked[0][0].toUrl().fileName(), "fileName");
+        QVERIFY(QFileInfo(asked[0][0].toUrl().toLocalFile()).dir().exists());
+    }
+
+    void dialogWritesTheBytesWhereChosen()
+    {
+        // The promoter's documents folder is a fresh one of this test.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", m_dir.path().toUtf8());
+        auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        QVERIFY(QDir(m_dir.path()).mkpath("Documents"));
+        const QString proposed = m_dir.filePath("Documents/vitrella-voice-sample.ogg");
+
+        test::ScriptedBridge bridge;
+        VoiceStore store(std::make_unique<VoiceKeyStore>(bridge),
+                         std::make_unique<VoiceDatabase>(databasePath()));
+        QVERIFY(settle(store.saveEncrypted({m_bytes, "audio/ogg; codecs=opus", 33})).ok());
+        VoiceSampleDownload download(store);
+
+        QQuickWindow window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQmlEngine engine;
+        engine.setImportPathList({"qrc:/qt/qml", QLibraryInfo::path(QLibraryInfo::QmlImportsPath)});
+        QQmlComponent component(&engine);
+        component.setData("import Vitrella.Ui\nVoiceSampleSaveDialog {}", QUrl("qrc:/test/D.qml"));
+        QVERIFY2(!component.isError(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+            {{"download", QVariant::fromValue(&download)},
+             {"parentWindow", QVariant::fromValue(&window)}}));
+        QVERIFY(dialog);
+
+        download.prepare();
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("selectedFile").toUrl(), QUrl::fromLocalFile(proposed));
+        auto *nameField = vt::test::findItem(window.contentItem(), "fileNameTextField");
+        QVERIFY(nameField);
+        QTRY_COMPARE(nameField->property("text").toString(), "vitrella-voice-sample.ogg");
+
+        // The promoter keeps the proposal and presses Save.
+        QSignalSpy saved(&download, &VoiceSampleDownload::saved);
+        QMetaObject::invokeMethod(dialog.get(), "accept");
+        QTRY_COMPARE(saved.size(), 1);
+        QFile file(proposed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), m_bytes);
+    }
+
+    void failedWriteSaysSoAndKeepsTheBytes()
+    {
+        VoiceStore store(nullptr, nullptr);
+        QVERIFY(settle(store.saveEncrypted({m_bytes, "audio/ogg", 33})).ok());
+        VoiceSampleDownload download(store);
+        QSignalSpy asked(&download, &VoiceSampleDownload::placeRequested);
+        download.prepare();
+        QTRY_COMPARE(asked.size(), 1);
+        download.save(QUrl::fromLocalFile(m_dir.filePath("no-such-folder/sample.ogg")));
+        QVERIFY(download.error().startsWith("Не удалось сохранить файл: "));
+        QVERIFY(!QFile::exists(m_dir.filePath("no-such-folder")));
+        // Another place works with the same bytes.
+        const QString retry = m_dir.filePath("retry.ogg");
+        download.save(QUrl::fromLocalFile(retry));
+        QFile file(retry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), m_bytes);
+    }
+
+    void unreadableSampleOffersNothing()
+    {
+        test::ScriptedBridge bridge;
+        {
+            VoiceStore writer(std::make_unique<VoiceKeyStore>(bridge),
+                              std::make_unique<VoiceDatabase>(databasePath()));
+            QVERIFY(settle(writer.saveEncrypted({m_bytes, "audio/ogg", 33})).ok());
+        }
+        // The encrypted record, read by a store that has no key store.
+        VoiceStore reader(nullptr, std::make_unique<VoiceDatabase>(databasePath()));
+        QVERIFY(*settle(reader.exists()).value);
+        VoiceSampleDownload download(reader);
+        QSignalSpy asked(&download, &VoiceSampleDownload::placeRequested);
+        download.prepare();
+        QTest::qWait(100);
+        QCOMPARE(asked.size(), 0);
+        QVERIFY(download.error().isEmpty());
+    }
+};
+
+QTEST_MAIN(VoiceSampleDownloadTest)
+#include "tst_voicesampledownload.moc"
