@@ -1,0 +1,108 @@
+"""Reading the real program over AT-SPI, as a screen reader would: start it, find it on the
+accessibility bus, walk its tree, count the checks.
+
+Runs inside the test session (Xvfb and the accessibility bus already up).
+"""
+import os
+import subprocess
+import time
+
+import pyatspi
+
+
+class Checks:
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def check(self, what, ok):
+        print(("ok   " if ok else "FAIL ") + what)
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+
+    def summary(self):
+        print(f"{self.passed} passed, {self.failed} failed")
+        return 1 if self.failed else 0
+
+
+def start_program(program):
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def window_shown(timeout):
+    # The registry's view is read once without an event loop, so first wait for the window.
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        if "Vitrella · Промоутер" in tree:
+            return True
+        time.sleep(0.3)
+    return False
+
+
+def find_app(timeout=30):
+    window_shown(timeout)
+    time.sleep(2)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name in ("vitrella-promoter", "Vitrella Promoter"):
+                # Without an event loop here the cache would never learn of later changes.
+                pyatspi.Atspi.Accessible.set_cache_mask(app, pyatspi.Atspi.Cache.NONE)
+                return app
+        time.sleep(0.5)
+    return None
+
+
+def walk(node, out):
+    try:
+        out.append(node)
+        for child in node:
+            if child is not None:
+                walk(child, out)
+    except Exception:
+        pass
+    return out
+
+
+def nodes(app):
+    found = []
+    for node in walk(app, []):
+        try:
+            found.append((node, node.getRoleName(), node.name or "", node.description or ""))
+        except Exception:
+            pass  # gone while the screen changed
+    return found
+
+
+def first(app, role, name=None, contains=None, startswith=None):
+    for node, r, n, _ in nodes(app):
+        if (r == role and (name is None or n == name) and (contains is None or contains in n)
+                and (startswith is None or n.startswith(startswith))):
+            return node
+    return None
+
+
+def wait_for(find, timeout=10):
+    deadline = time.time() + timeout
+    found = find()
+    while found is None and time.time() < deadline:
+        time.sleep(0.3)
+        found = find()
+    return found
+
+
+def click(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def type_text(field, text):
+    # Typed as a person would: focus the field, then key presses through the X server.
+    field.queryComponent().grabFocus()
+    time.sleep(0.3)
+    pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+    time.sleep(0.8)
