@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <span>
 
@@ -14,9 +16,10 @@ public:
 
     virtual ~AudioInput() = default;
 
-    // Starts the capture; every block that arrives goes to receiver. Throws the capture service's
-    // error when the device cannot be opened (refused, missing, busy).
-    virtual void open(Receiver receiver) = 0;
+    // Starts the capture; every block that arrives goes to receiver. Fails with the capture
+    // service's error when the device cannot be opened (access refused, missing, busy). May wait
+    // for the promoter to answer the system's microphone prompt.
+    virtual QCoro::Task<> open(Receiver receiver) = 0;
     // Stops the capture and releases the device. Blocks still buffered are delivered first when
     // flush is true, dropped otherwise.
     virtual void close(bool flush) = 0;

@@ -1,5 +1,6 @@
 #include "microphoneinput.h"
 
+#include "microphoneaccess.h"
 #include "voicerecorder.h"
 
 #include <QAudioDevice>
@@ -94,8 +95,15 @@ MicrophoneInput::~MicrophoneInput()
     close(false);
 }
 
-void MicrophoneInput::open(Receiver receiver)
+QCoro::Task<> MicrophoneInput::open(Receiver receiver)
 {
+    const std::weak_ptr<int> alive = m_lifetime;
+    const bool allowed = co_await requestMicrophoneAccess();
+    if (alive.expired())
+        co_return; // dropped while the system asked the promoter
+    if (!allowed)
+        throw VoiceCaptureError("access to the microphone is not allowed");
+
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
         throw VoiceCaptureError("no microphone is connected");

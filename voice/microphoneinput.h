@@ -22,7 +22,7 @@ public:
     MicrophoneInput();
     ~MicrophoneInput() override;
 
-    void open(Receiver receiver) override;
+    QCoro::Task<> open(Receiver receiver) override;
     void close(bool flush) override;
     int sampleRate() const override { return m_format.sampleRate(); }
 
@@ -35,6 +35,7 @@ private:
     Receiver m_receiver;
     QByteArray m_partialFrame;
     std::vector<float> m_mono;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(); // outlived by a pending open()
 };
 
 // Mixes interleaved frames of any Qt sample format down to mono floats; appends to mono.

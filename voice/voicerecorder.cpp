@@ -38,23 +38,30 @@ QCoro::Task<> VoiceRecorder::start()
     if (!m_makeInput)
         throw VoiceRecorderUnavailableError("нет доступа к mediaDevices");
     teardown(); // a take still running is dropped, never mixed into the new one
+    const std::weak_ptr<int> alive = m_lifetime;
+    m_input = m_makeInput();
+    m_window = std::make_unique<LevelWindow>();
+    m_chunks.clear();
+    m_encoder = m_makeEncoder();
+    std::exception_ptr failure;
     try {
-        m_input = m_makeInput();
-        m_window = std::make_unique<LevelWindow>();
-        m_chunks.clear();
-        m_encoder = m_makeEncoder();
-        // The input's rate is known only once it is open; until then nothing arrives.
-        m_input->open([this](std::span<const float> mono) { receive(mono); });
-        m_encoder->begin(m_input->sampleRate(), [this](const QByteArray &block) {
-            if (!block.isEmpty())
-                m_chunks.append(block);
-        });
+        co_await m_input->open([this](std::span<const float> mono) { receive(mono); });
     } catch (...) {
-        teardown();
-        throw;
+        failure = std::current_exception();
     }
+    if (alive.expired())
+        co_return; // the recorder went away while the device opened
+    if (failure) {
+        teardown(); // releases whatever the failed start had opened
+        std::rethrow_exception(failure);
+    }
+    // The input's rate is known only once it is open; blocks arrive as events, so none comes
+    // before the encoder has begun.
+    m_encoder->begin(m_input->sampleRate(), [this](const QByteArray &block) {
+        if (!block.isEmpty())
+            m_chunks.append(block);
+    });
     m_startedAt = m_now();
-    co_return;
 }
 
 void VoiceRecorder::receive(std::span<const float> mono)

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<LevelWindow> m_window;
     QByteArrayList m_chunks;
     double m_startedAt = 0;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(); // outlived by a pending start()
 };
 
 // Stands in where there is no capture service: starting and stopping fail at once.

@@ -6,6 +6,9 @@
 #include "audioinput.h"
 #include "voicerecorder.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -19,6 +22,7 @@ struct SyntheticMicrophone {
     int rate = 48000;
     std::optional<std::string> refusal; // open() fails with this message
     std::vector<float> heardAtOpen;     // delivered as soon as the device opens
+    int openDelayMs = 0;                // how long opening takes, like a permission prompt
     bool isOpen = false;
     int opens = 0;
     AudioInput::Receiver receiver;
@@ -38,14 +42,21 @@ public:
     {}
     ~SyntheticInput() override { close(false); }
 
-    void open(Receiver receiver) override
+    QCoro::Task<> open(Receiver receiver) override
     {
+        if (m_microphone.openDelayMs > 0) {
+            const std::weak_ptr<int> alive = m_lifetime;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_microphone.openDelayMs));
+            if (alive.expired())
+                co_return;
+        }
         ++m_microphone.opens;
         if (m_microphone.refusal)
             throw VoiceCaptureError(*m_microphone.refusal);
         m_microphone.receiver = std::move(receiver);
         m_microphone.isOpen = true;
         m_microphone.push(m_microphone.heardAtOpen);
+        co_return;
     }
     void close(bool) override
     {
@@ -56,6 +67,7 @@ public:
 
 private:
     SyntheticMicrophone &m_microphone;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
 };
 
 struct ManualClock {

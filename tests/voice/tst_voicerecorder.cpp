@@ -259,6 +259,19 @@ private Q_SLOTS:
         QCOMPARE(settle(r.start()).ok(), hasCaptureService);
     }
 
+    void droppedWhileTheDeviceOpens()
+    {
+        // The screen goes away while the system still asks for the microphone.
+        m_microphone.openDelayMs = 50;
+        auto r = recorder();
+        auto starting = r->start();
+        r.reset();
+        QTest::qWait(150);
+        QVERIFY(starting.isReady());
+        QCOMPARE(m_microphone.opens, 0);
+        QVERIFY(!m_microphone.isOpen);
+    }
+
     void unavailableRecorderFailsAtOnce()
     {
         UnavailableRecorder r;
