@@ -226,7 +226,7 @@ private Q_SLOTS:
         m_microphone.heardAtOpen = sine(0.1, 0.1); // −23 dB
         m_scene.click("startButton");
         QTRY_VERIFY(shows("recordingView"));
-        m_microphone.push(sine(0.1, 1));
+        m_microphone.push(sine(0.1, 6));
         m_clock.ms += 19990;
         QTRY_COMPARE(m_scene.text("counter"), "19");
         QVERIFY(shows("keepReading"));
@@ -244,8 +244,20 @@ private Q_SLOTS:
             item("reviewPlayer")->property("player").value<QObject *>());
         QVERIFY(player);
         QTRY_COMPARE(player->mediaStatus(), QMediaPlayer::LoadedMedia);
-        QVERIFY(player->duration() > 900);
+        QVERIFY(player->duration() > 5000);
         QCOMPARE(m_scene.blobs.count(), 1);
+        m_scene.click("playButton");
+        QTRY_VERIFY(player->position() > 0);
+        m_scene.click("playButton");
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+        // A press at three quarters of the bar seeks there, and the bar follows the player again.
+        auto *seekBar = item("seekBar");
+        QTest::mouseClick(
+            m_scene.window.get(), Qt::LeftButton, {},
+            seekBar->mapToScene({seekBar->width() * 0.75, seekBar->height() / 2}).toPoint());
+        QTRY_VERIFY(player->position() > player->duration() / 2);
+        player->setPosition(1000);
+        QTRY_COMPARE(seekBar->property("value").toDouble(), 1000.0);
 
         QVERIFY(item("saveButton")->isEnabled());
         m_scene.click("saveButton");

@@ -63,10 +63,16 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         from: 0
         to: Math.max(1, root.player.duration)
-        value: root.player.position
         enabled: root.player.seekable
         Accessible.name: "Позиция воспроизведения"
         onMoved: root.player.setPosition(value)
+
+        // A Binding element, not a plain binding: dragging the handle would break a plain one and
+        // the bar would stop following the playback.
+        Binding on value {
+            when: !seekBar.pressed
+            value: root.player.position
+        }
     }
     VtText {
         id: times
