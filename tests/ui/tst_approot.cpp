@@ -1,5 +1,6 @@
 // The application root's transitions, without a window.
 
+#include "accesstoken.h"
 #include "approot.h"
 #include "blobregistry.h"
 #include "scriptedbridge.h"
@@ -26,14 +27,6 @@ std::unique_ptr<VoiceStore> voiceStore(bool withSample)
     return store;
 }
 
-std::string tokenFor(const QByteArray &claims)
-{
-    return "h." +
-           claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
-               .toStdString() +
-           ".s";
-}
-
 struct Fixture {
     test::ScriptedBridge bridge;
     BlobRegistry blobs;
@@ -49,7 +42,7 @@ struct Fixture {
     void pairAs(const QByteArray &claims)
     {
         settle(root.tokenStore().setPairing("dev", "rt"));
-        root.tokenStore().setAccess(AccessToken{tokenFor(claims), 0});
+        root.tokenStore().setAccess(AccessToken{test::accessTokenWithClaims(claims), 0});
         root.paired();
     }
 };

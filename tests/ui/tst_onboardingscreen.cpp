@@ -1,6 +1,7 @@
 // The voice onboarding screen in the real scene: consents, a take from a synthetic microphone,
 // review, re-record and save into the encrypted store of the test session's Secret Service.
 
+#include "accesstoken.h"
 #include "appidentity.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
@@ -22,6 +23,9 @@ using namespace vt;
 using namespace vt::test;
 
 namespace {
+
+// The paired account's token claims.
+const QByteArray kAccount = "{\"sub\":\"u-1\"}";
 
 QStringList g_logLines;
 QtMessageHandler g_testLog = nullptr;
@@ -52,15 +56,6 @@ public:
 private:
     NativeBridge &m_inner;
 };
-
-std::string accessTokenFor(const char *subject)
-{
-    const QByteArray claims = QByteArray("{\"sub\":\"") + subject + "\"}";
-    return "h." +
-           claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
-               .toStdString() +
-           ".s";
-}
 
 } // namespace
 
@@ -97,6 +92,14 @@ private:
             found.append(at->property("text").toString());
         for (auto *child : at->childItems())
             collect(child, name, found);
+    }
+    // Paired, with no sample yet: the root opens the onboarding.
+    void enterOnboarding()
+    {
+        m_scene.root->tokenStore().setAccess(AccessToken{accessTokenWithClaims(kAccount), 0});
+        m_scene.root->paired();
+        QTRY_COMPARE(m_scene.root->screen(), AppRoot::Screen::Onboarding);
+        QTRY_VERIFY(shows("introView"));
     }
     void tickAll()
     {
@@ -149,12 +152,8 @@ private Q_SLOTS:
         g_logLines.clear();
         QVERIFY(settle(secureDelete(m_host, kVoiceKeyName)).ok());
         QVERIFY(m_scene.open());
-        // Paired, with no sample yet: the root opens the onboarding.
         QVERIFY(settle(m_scene.root->tokenStore().setPairing("dev-1", "rt-1")).ok());
-        m_scene.root->tokenStore().setAccess(AccessToken{accessTokenFor("u-1"), 0});
-        m_scene.root->paired();
-        QTRY_COMPARE(m_scene.root->screen(), AppRoot::Screen::Onboarding);
-        QTRY_VERIFY(shows("introView"));
+        enterOnboarding();
     }
     void cleanup() { m_scene.close(); }
 
@@ -186,9 +185,7 @@ private Q_SLOTS:
         m_microphoneMissing = microphoneMissing;
         m_microphone.refusal = "the microphone could not be opened";
         m_scene.window->restartScene(); // a fresh screen with the recorder of this row
-        m_scene.root->tokenStore().setAccess(AccessToken{accessTokenFor("u-1"), 0});
-        m_scene.root->paired();
-        QTRY_VERIFY(shows("introView"));
+        enterOnboarding();
         tickAll();
         m_scene.click("startButton");
         QTRY_VERIFY(shows("errorLine"));
