@@ -12,7 +12,7 @@ import time
 
 import pyatspi
 
-from atspi_support import Checks, click, find_app, first, nodes, start_program, type_text, wait_for
+from atspi_support import Checks, attach, click, first, nodes, start_program, type_text, wait_for
 
 CODE = "dev-a11y:rt-a11y"
 CONSENTS = (
@@ -30,10 +30,7 @@ if "listening on" not in emulator.stdout.readline():
     sys.exit(1)
 process = start_program(sys.argv[1])
 try:
-    app = find_app()
-    checks.check("the program appears on the accessibility bus", app is not None)
-    if app is None:
-        raise SystemExit
+    app = attach(checks)
     field = wait_for(lambda: first(app, "text", "Код привязки"), timeout=20)
     type_text(field, CODE)
     click(first(app, "push button", "Подключить"))

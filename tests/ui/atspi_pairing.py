@@ -6,15 +6,12 @@ Prints one line per check and ends with "N passed, N failed".
 """
 import sys
 
-from atspi_support import Checks, click, find_app, first, nodes, start_program, type_text, wait_for
+from atspi_support import Checks, attach, click, first, nodes, start_program, type_text, wait_for
 
 checks = Checks()
 process = start_program(sys.argv[1])
 try:
-    app = find_app()
-    checks.check("the program appears on the accessibility bus", app is not None)
-    if app is None:
-        raise SystemExit
+    app = attach(checks)
     wait_for(lambda: first(app, "push button", "Подключить"), timeout=20)
 
     texts = [(r, n) for _, r, n, _ in nodes(app)]

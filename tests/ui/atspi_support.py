@@ -57,6 +57,15 @@ def find_app(timeout=30):
     return None
 
 
+def attach(checks):
+    """The program's node on the bus, counted as a check; ends the script when it never shows."""
+    app = find_app()
+    checks.check("the program appears on the accessibility bus", app is not None)
+    if app is None:
+        raise SystemExit(checks.summary())  # a bare SystemExit would end the script as a pass
+    return app
+
+
 def walk(node, out):
     try:
         out.append(node)
