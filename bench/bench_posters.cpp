@@ -9,7 +9,6 @@
 #include "settle.h"
 #include "tokenstore.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
 #include <benchmark/benchmark.h>
@@ -50,11 +49,3 @@ void hundredPosters(benchmark::State &state)
 BENCHMARK(hundredPosters)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}

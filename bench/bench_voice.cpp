@@ -10,7 +10,6 @@
 #include "voicekeystore.h"
 #include "voicestore.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -44,15 +43,30 @@ std::vector<qint16> speechLikeInput(double seconds)
     return samples;
 }
 
+// The format the microphone delivers at its best: 48 kHz mono Int16.
+QAudioFormat inputFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(kRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+std::vector<float> asFloats(const std::vector<qint16> &input)
+{
+    std::vector<float> mono;
+    vt::mixToMono(inputFormat(), reinterpret_cast<const char *>(input.data()),
+                  qsizetype(input.size()), mono);
+    return mono;
+}
+
 // What the recorder does with every block the microphone delivers: mix to mono floats, feed the
 // level window, encode. Reported as multiples of real time.
 void encodeAndMeterOneMinute(benchmark::State &state)
 {
     const auto input = speechLikeInput(60);
-    QAudioFormat format;
-    format.setSampleRate(kRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
+    const QAudioFormat format = inputFormat();
     std::vector<float> mono;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -82,13 +96,9 @@ void levelReading(benchmark::State &state)
 {
     vt::LevelWindow window;
     const auto input = speechLikeInput(0.1);
-    std::vector<float> mono(input.begin(), input.end());
-    window.push(mono);
+    window.push(asFloats(input));
     for (auto _ : state)
         benchmark::DoNotOptimize(window.level());
-    state.counters["frame_share_pct"] =
-        benchmark::Counter(double(state.iterations()) * 100.0 / 60.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(levelReading)->Unit(benchmark::kMicrosecond);
 
@@ -96,10 +106,7 @@ BENCHMARK(levelReading)->Unit(benchmark::kMicrosecond);
 const QByteArray &oneMinuteTake()
 {
     static const QByteArray take = [] {
-        const auto input = speechLikeInput(60);
-        std::vector<float> mono(input.size());
-        for (std::size_t i = 0; i < input.size(); ++i)
-            mono[i] = input[i] / 32768.0f;
+        const auto mono = asFloats(speechLikeInput(60));
         QByteArray stream;
         vt::OggOpusEncoder encoder;
         encoder.begin(kRate, [&](const QByteArray &block) { stream += block; });
@@ -148,12 +155,3 @@ void loadOneMinuteSample(benchmark::State &state)
 BENCHMARK(loadOneMinuteSample)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
