@@ -24,9 +24,8 @@ VoiceOnboardingViewModel::VoiceOnboardingViewModel(VoiceStore &store, BlobRegist
     , m_blobs(blobs)
     , m_recorder(std::move(recorder))
     , m_player(new QMediaPlayer(this))
-    , m_audioOutput(new QAudioOutput(this))
 {
-    m_player->setAudioOutput(m_audioOutput);
+    m_player->setAudioOutput(new QAudioOutput(m_player));
 }
 
 VoiceOnboardingViewModel::~VoiceOnboardingViewModel()
@@ -193,13 +192,14 @@ QCoro::Task<> VoiceOnboardingViewModel::saveSample()
     }
     if (!self)
         co_return;
-    if (!reference.isEmpty()) {
+    const bool saved = !reference.isEmpty();
+    if (saved) {
         Log::info("voice consent recorded", Json{{"version", kConsentVersion},
                                                  {"sample_ref", reference.toStdString()},
                                                  {"ts", QDateTime::currentMSecsSinceEpoch()}});
     }
     setSaving(false);
-    if (!reference.isEmpty())
+    if (saved)
         Q_EMIT done();
 }
 

@@ -13,8 +13,6 @@
 #include <memory>
 #include <optional>
 
-class QAudioOutput;
-
 namespace vt {
 
 class AbstractVoiceRecorder;
@@ -119,7 +117,6 @@ private:
     BlobRegistry &m_blobs;
     std::unique_ptr<AbstractVoiceRecorder> m_recorder;
     QMediaPlayer *m_player;
-    QAudioOutput *m_audioOutput;
 
     Phase m_phase = Phase::Intro;
     bool m_biometric = false;
