@@ -88,10 +88,11 @@ private Q_SLOTS:
     void everyWidgetLoads_data()
     {
         QTest::addColumn<QByteArray>("qml");
-        for (const char *type : {"NoticeBanner", "VtText", "Button", "Card", "BrandMark", "Spinner",
-                                 "SvgIcon", "Shadow", "Badge", "SectionCaption", "IncomeDisclaimer",
-                                 "PosterThumb", "OfferCard", "Skeleton", "ClipActionMenu",
-                                 "UndoToast", "VtScrollBar", "LevelMeter", "PrivacyNote"})
+        for (const char *type :
+             {"NoticeBanner",     "VtText",      "Button",     "Card",      "BrandMark",
+              "Spinner",          "SvgIcon",     "Shadow",     "Badge",     "SectionCaption",
+              "IncomeDisclaimer", "PosterThumb", "OfferCard",  "Skeleton",  "ClipActionMenu",
+              "UndoToast",        "VtScrollBar", "LevelMeter", "AlertLine", "PrivacyNote"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()

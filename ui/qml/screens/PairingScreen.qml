@@ -112,28 +112,12 @@ Column {
                 onClicked: root.model.submit()
             }
             Item { width: 1; height: 10; visible: errorLine.visible }
-            Item {
-                // A Label always reports itself as static text, so the alert wraps it.
+            AlertLine {
                 id: errorLine
-
-                readonly property alias text: errorText.text
 
                 objectName: "errorLine"
                 width: parent.width
-                height: errorText.implicitHeight
-                visible: root.model.error.length > 0
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-
-                VtText {
-                    id: errorText
-
-                    width: parent.width
-                    text: root.model.error
-                    scale: Theme.type.small
-                    color: Theme.color.danger
-                    Accessible.ignored: true
-                }
+                text: root.model.error
             }
         }
     }

@@ -109,28 +109,12 @@ Column {
             }
         }
         Item { width: 1; height: 10; visible: startError.visible }
-        Item {
-            // A Label always reports itself as static text, so the alert wraps it.
+        AlertLine {
             id: startError
-
-            readonly property alias text: startErrorText.text
 
             objectName: "errorLine"
             width: parent.width
-            height: startErrorText.implicitHeight
-            visible: root.model.error.length > 0
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
-
-            VtText {
-                id: startErrorText
-
-                width: parent.width
-                text: root.model.error
-                scale: Theme.type.small
-                color: Theme.color.danger
-                Accessible.ignored: true
-            }
+            text: root.model.error
         }
     }
 
