@@ -62,9 +62,13 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     if (!m_network)
         throw TransportError("Network access is gone");
 
-    const QByteArray body = request.body ? QByteArray::fromStdString(*request.body) : QByteArray();
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->sendCustomRequest(
-        networkRequest(request), QByteArray::fromStdString(request.method), body));
+    const QByteArray verb = QByteArray::fromStdString(request.method);
+    // A request without a body goes without one: an empty body would still send
+    // "Content-Length: 0" with a GET or DELETE.
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        request.body ? m_network->sendCustomRequest(networkRequest(request), verb,
+                                                    QByteArray::fromStdString(*request.body))
+                     : m_network->sendCustomRequest(networkRequest(request), verb));
     co_await reply.get();
 
     // Errors below the content range mean the exchange broke off (refused, reset, cut short, TLS):

@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromLatin1(AppIdentity::productName));
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppIdentity::productName));
+    // No display name: the window system would append it to the window's title.
     QGuiApplication::setApplicationVersion(QString::fromLatin1(AppIdentity::version));
     QGuiApplication::setOrganizationDomain(QStringLiteral("vitrella.io"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(AppIdentity::identifier));
@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
 
     const ContentPolicy policy(QString::fromLatin1(build::apiOrigin));
     BlobRegistry blobs;
-    MotionPreference motion;
+    MotionPreference motion(MotionPreference::systemSource());
     motion.provideToQml();
 
     MainWindow *mainWindow = nullptr;

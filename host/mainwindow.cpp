@@ -16,7 +16,7 @@ Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
 namespace vt {
 namespace {
 
-const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/Main.qml"));
+const QUrl kEntry(QStringLiteral("qrc:/qt/qml/Vitrella/Ui/app/Main.qml"));
 
 } // namespace
 
@@ -90,3 +90,5 @@ void MainWindow::dropScene()
 }
 
 } // namespace vt
+
+#include "moc_mainwindow.cpp"

@@ -19,6 +19,7 @@ void OggOpusEncoder::begin(int sampleRate, BlockReceiver receiver)
         m_encoder = nullptr;
     }
     m_receiver = std::move(receiver);
+    m_heardAnything = false;
     static const OpusEncCallbacks callbacks{&OggOpusEncoder::deliver, &OggOpusEncoder::closed};
     OggOpusComments *comments = ope_comments_create();
     int error = OPE_OK;
@@ -31,16 +32,20 @@ void OggOpusEncoder::begin(int sampleRate, BlockReceiver receiver)
 
 void OggOpusEncoder::write(std::span<const float> mono)
 {
-    if (m_encoder && !mono.empty())
-        ope_encoder_write_float(m_encoder, mono.data(), static_cast<int>(mono.size()));
+    if (!m_encoder || mono.empty())
+        return;
+    ope_encoder_write_float(m_encoder, mono.data(), static_cast<int>(mono.size()));
+    m_heardAnything = true;
 }
 
 void OggOpusEncoder::finish()
 {
     if (!m_encoder)
         return;
-    // Without the drain the audio pages never leave the encoder.
-    ope_encoder_drain(m_encoder);
+    // Without the drain the audio pages never leave the encoder. libopusenc aborts the process
+    // when a stream without a single sample is drained: such a take simply has no audio.
+    if (m_heardAnything)
+        ope_encoder_drain(m_encoder);
     ope_encoder_destroy(m_encoder);
     m_encoder = nullptr;
 }

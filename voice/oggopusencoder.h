@@ -27,6 +27,7 @@ private:
 
     OggOpusEnc *m_encoder = nullptr;
     BlockReceiver m_receiver;
+    bool m_heardAnything = false;
 };
 
 } // namespace vt

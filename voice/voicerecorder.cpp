@@ -39,6 +39,7 @@ QCoro::Task<> VoiceRecorder::start()
         throw VoiceRecorderUnavailableError("нет доступа к mediaDevices");
     teardown(); // a take still running is dropped, never mixed into the new one
     const std::weak_ptr<int> alive = m_lifetime;
+    const std::uint64_t take = m_take;
     m_input = m_makeInput();
     m_window = std::make_unique<LevelWindow>();
     m_chunks.clear();
@@ -51,17 +52,28 @@ QCoro::Task<> VoiceRecorder::start()
     }
     if (alive.expired())
         co_return; // the recorder went away while the device opened
+    if (take != m_take) {
+        // Stopped, cancelled or started anew while the device opened: teardown dropped the
+        // input, whose open() then ends without opening anything.
+        throw VoiceCaptureError("the take ended before the microphone opened");
+    }
     if (failure) {
         teardown(); // releases whatever the failed start had opened
         std::rethrow_exception(failure);
     }
     // The input's rate is known only once it is open; blocks arrive as events, so none comes
     // before the encoder has begun.
-    m_encoder->begin(m_input->sampleRate(), [this](const QByteArray &block) {
-        if (!block.isEmpty())
-            m_chunks.append(block);
-    });
+    try {
+        m_encoder->begin(m_input->sampleRate(), [this](const QByteArray &block) {
+            if (!block.isEmpty())
+                m_chunks.append(block);
+        });
+    } catch (...) {
+        teardown(); // the microphone does not stay open without an encoder
+        throw;
+    }
     m_startedAt = m_now();
+    m_recording = true;
 }
 
 void VoiceRecorder::receive(std::span<const float> mono)
@@ -79,14 +91,14 @@ VoiceLevel VoiceRecorder::getLevel() const
 
 double VoiceRecorder::durationSec() const
 {
-    return m_startedAt != 0 ? (m_now() - m_startedAt) / 1000 : 0;
+    return m_recording ? (m_now() - m_startedAt) / 1000 : 0;
 }
 
 QCoro::Task<VoiceSample> VoiceRecorder::stop()
 {
     VoiceSample sample;
     sample.durationSec = durationSec(); // the length is the moment of the stop, not of the drain
-    if (m_encoder) {
+    if (m_recording) {
         m_input->close(true); // what the device still buffers belongs to the take
         m_encoder->finish();
         sample.bytes = m_chunks.join();
@@ -106,6 +118,8 @@ QCoro::Task<> VoiceRecorder::cancel()
 
 void VoiceRecorder::teardown()
 {
+    ++m_take; // a start still waiting for its device sees that its take is over
+    m_recording = false;
     if (m_input)
         m_input->close(false);
     m_input.reset();
@@ -134,10 +148,15 @@ QCoro::Task<> UnavailableRecorder::cancel()
 
 std::unique_ptr<AbstractVoiceRecorder> createVoiceRecorder()
 {
-    if (QMediaDevices::audioInputs().isEmpty())
-        return std::make_unique<UnavailableRecorder>();
-    return std::make_unique<VoiceRecorder>([] { return std::make_unique<MicrophoneInput>(); },
-                                           [] { return std::make_unique<OggOpusEncoder>(); });
+    // The system is asked at every start, so a microphone plugged in after the screen opened is
+    // found; with no audio input at all the start fails as where there is no capture service.
+    return std::make_unique<VoiceRecorder>(
+        []() -> std::unique_ptr<AudioInput> {
+            if (QMediaDevices::audioInputs().isEmpty())
+                throw VoiceRecorderUnavailableError();
+            return std::make_unique<MicrophoneInput>();
+        },
+        [] { return std::make_unique<OggOpusEncoder>(); });
 }
 
 } // namespace vt

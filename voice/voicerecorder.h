@@ -9,6 +9,7 @@
 #include <QByteArrayList>
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -56,7 +57,8 @@ public:
     using EncoderFactory = std::function<std::unique_ptr<AudioEncoder>()>;
     using Clock = std::function<double()>; // monotonic, milliseconds
 
-    // An empty input factory stands for a platform without a capture service.
+    // An empty input factory stands for a platform without a capture service; the factory itself
+    // may fail a start (no input there right now).
     VoiceRecorder(InputFactory makeInput, EncoderFactory makeEncoder, Clock now = {});
     ~VoiceRecorder() override;
 
@@ -79,6 +81,8 @@ private:
     std::unique_ptr<LevelWindow> m_window;
     QByteArrayList m_chunks;
     double m_startedAt = 0;
+    bool m_recording = false; // the device is open and the encoder has begun
+    std::uint64_t m_take = 0; // changes whenever the current take ends
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(); // outlived by a pending start()
 };
 
@@ -93,8 +97,8 @@ public:
     QCoro::Task<> cancel() override;
 };
 
-// The microphone recorder over Qt Multimedia and Ogg Opus, or the unavailable one when the
-// system lists no audio input at all.
+// The microphone recorder over Qt Multimedia and Ogg Opus. Each start looks for the system's
+// audio inputs anew and fails with VoiceRecorderUnavailableError when there is none.
 std::unique_ptr<AbstractVoiceRecorder> createVoiceRecorder();
 
 } // namespace vt

@@ -188,6 +188,14 @@ QCoro::Task<std::optional<VoiceMeta>> VoiceStore::meta()
         !record->at("meta").is_object())
         co_return std::nullopt;
     const Json &meta = record->at("meta");
+    const auto field = [&meta](const char *name, auto isOfItsType) {
+        return !meta.contains(name) || isOfItsType(meta.at(name));
+    };
+    // A damaged record (a field of another kind) is no sample, as a missing one is.
+    if (!field("mime", [](const Json &v) { return v.is_string(); }) ||
+        !field("durationSec", [](const Json &v) { return v.is_number(); }) ||
+        !field("createdAt", [](const Json &v) { return v.is_number_integer(); }))
+        co_return std::nullopt;
     VoiceMeta out;
     out.mime = QString::fromStdString(meta.value("mime", std::string()));
     out.durationSec = meta.value("durationSec", 0.0);
@@ -226,3 +234,5 @@ QCoro::Task<> VoiceStore::wipe()
 }
 
 } // namespace vt
+
+#include "moc_voicestore.cpp"

@@ -2,14 +2,19 @@
 
 #include "httptransport.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <vector>
 
 namespace vt::test {
 
 // An HttpTransport that records every request and answers from a script: per path, a queue of
-// answers; the last one of a queue repeats.
+// answers; the last one of a queue repeats. It answers inside the call unless answerAfter is set:
+// then after that delay (0: on the next turn of the event loop), as the network does.
 class ScriptedTransport final : public HttpTransport
 {
 public:
@@ -17,6 +22,7 @@ public:
     std::map<std::string, std::deque<HttpResponse>> answers; // by path (address without origin)
     std::string origin;
     std::function<void(const HttpRequest &)> onSend;
+    std::optional<std::chrono::milliseconds> answerAfter;
 
     explicit ScriptedTransport(std::string apiOrigin)
         : origin(std::move(apiOrigin))
@@ -50,6 +56,8 @@ public:
         requests.push_back(request);
         if (onSend)
             onSend(request);
+        if (answerAfter)
+            co_await QCoro::sleepFor(*answerAfter);
         auto &queue = answers[request.url.substr(origin.size())];
         if (queue.empty())
             throw TransportError("no scripted answer for " + request.url);

@@ -3,11 +3,13 @@
 
 #include "blobregistry.h"
 #include "contentpolicy.h"
+#include "qmlwarnings.h"
 
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,8 @@ private:
     BlobRegistry m_blobs;
 
 private Q_SLOTS:
+    void init() { vt::test::failOnQmlWarnings(); }
+
     void rules_data()
     {
         QTest::addColumn<QUrl>("url");
@@ -30,7 +34,7 @@ private Q_SLOTS:
                   media = int(ContentPolicy::Kind::Media),
                   connect = int(ContentPolicy::Kind::Connect);
         QTest::newRow("code from the program")
-            << QUrl("qrc:/qt/qml/Vitrella/Ui/Main.qml") << code << true;
+            << QUrl("qrc:/qt/qml/Vitrella/Ui/app/Main.qml") << code << true;
         QTest::newRow("code from the network")
             << QUrl("https://api.vitrella.test/Main.qml") << code << false;
         QTest::newRow("code from the disk") << QUrl("file:///tmp/Main.qml") << code << false;
@@ -62,17 +66,29 @@ private Q_SLOTS:
     void imagesInTheScene_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("blob") << "BLOB" << true;
-        QTest::newRow("program resource") << "qrc:/io.vitrella.promoter/app-icon.png" << true;
-        QTest::newRow("released blob") << "blob:00000000-0000-0000-0000-000000000000" << false;
-        QTest::newRow("development API") << "http://127.0.0.1:8080/p.png" << false;
-        QTest::newRow("file on disk") << "FILE" << false;
+        QTest::addColumn<QString>("refusal"); // what the image reports; empty when it loads
+        QTest::newRow("blob") << "BLOB"
+                              << "";
+        QTest::newRow("program resource") << "qrc:/io.vitrella.promoter/app-icon.png"
+                                          << "";
+        QTest::newRow("released blob") << "blob:00000000-0000-0000-0000-000000000000"
+                                       << "The blob address was released";
+        QTest::newRow("development API")
+            << "http://127.0.0.1:8080/p.png"
+            << "Connection refused by the content policy: refused:http";
+        QTest::newRow("file on disk") << "FILE"
+                                      << "Connection refused by the content policy: refused:file";
     }
     void imagesInTheScene()
     {
         QFETCH(QString, source);
-        QFETCH(bool, loads);
+        QFETCH(QString, refusal);
+        const bool loads = refusal.isEmpty();
+        if (!loads) {
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression("QML Image: " + QRegularExpression::escape(refusal) + "$"));
+        }
         QFile icon(":/io.vitrella.promoter/app-icon.png");
         QVERIFY(icon.open(QIODevice::ReadOnly));
         const QByteArray png = icon.readAll();

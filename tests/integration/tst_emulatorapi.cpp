@@ -165,6 +165,14 @@ private Q_SLOTS:
         QCOMPARE(settle(m_api->getCreatives()).value->items.at(0).status, std::string("published"));
         QVERIFY(settle(m_api->deleteCreative(job)).ok());
         QVERIFY(settle(m_api->deleteCreative(job)).ok()); // 404 is success
+
+        // Only a request with a body says how long it is: GET, DELETE and downloads say nothing.
+        for (const auto &request : m_emulator.requests()) {
+            const std::string line = request["method"].get<std::string>() + ' ' +
+                                     request["path"].get<std::string>();
+            const bool hasBody = request["method"] == "POST" && request["body_size"] != 0;
+            QVERIFY2(request["content_length"].is_null() != hasBody, line.c_str());
+        }
     }
 
     void demoModeSendsNothingForMediaAndDeletion()

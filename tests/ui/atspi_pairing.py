@@ -4,6 +4,7 @@
 Usage: atspi_pairing.py PROGRAM
 Prints one line per check and ends with "N passed, N failed".
 """
+import subprocess
 import sys
 
 from atspi_support import Checks, attach, click, first, nodes, start_program, type_text, wait_for
@@ -13,6 +14,10 @@ process = start_program(sys.argv[1])
 try:
     app = attach(checks)
     wait_for(lambda: first(app, "push button", "Подключить"), timeout=20)
+
+    # The title as the window system shows it, with nothing appended.
+    windows = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    checks.check("the window title", '"Vitrella · Промоутер"' in windows and "Промоутер —" not in windows)
 
     texts = [(r, n) for _, r, n, _ in nodes(app)]
     # Qt 6.4's bridge reports headings as labels.

@@ -3,18 +3,23 @@
 #include "accesstoken.h"
 #include "approot.h"
 #include "blobregistry.h"
+#include "pairingviewmodel.h"
 #include "scriptedbridge.h"
 #include "scriptedtransport.h"
 #include "settle.h"
 #include "tokenstore.h"
+#include "voicedatabase.h"
+#include "voicekeystore.h"
 #include "voicestore.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vt;
 using Screen = AppRoot::Screen;
 using vt::test::settle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,6 +50,56 @@ struct Fixture {
         root.tokenStore().setAccess(AccessToken{test::accessTokenWithClaims(claims), 0});
         root.paired();
     }
+};
+
+const char *kTokenAnswer =
+    R"({"access_token":"h.eyJzdWIiOiJ1LTEifQ.s","token_type":"Bearer","expires_in":3600})";
+const char *kGenerated =
+    R"({"status":"ready","job_id":"job-9","voice_engine":"e","voice_fell_back":false})";
+
+// A root whose credential store answers later, as the real one does. The voice sample was saved
+// by an earlier run, encrypted under a key in the credential store, so every pick reads the key
+// through the bridge before the request can go.
+struct SlowKeychain {
+    test::ScriptedBridge bridge;
+    BlobRegistry blobs;
+    QTemporaryDir folder;
+    std::shared_ptr<test::ScriptedTransport> transport =
+        std::make_shared<test::ScriptedTransport>("https://api.test");
+    std::unique_ptr<AppRoot> root;
+
+    SlowKeychain()
+    {
+        const QString database = folder.filePath("voice.sqlite");
+        {
+            VoiceStore earlierRun(std::make_unique<VoiceKeyStore>(bridge),
+                                  std::make_unique<VoiceDatabase>(database));
+            settle(earlierRun.saveEncrypted({"voice", "audio/ogg", 35}));
+        }
+        root = std::make_unique<AppRoot>(AppRootContext{
+            &bridge, &blobs, transport, "https://api.test", [database](NativeBridge *bridge) {
+                return std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(*bridge),
+                                                    std::make_unique<VoiceDatabase>(database));
+            }});
+        transport->answer("/v1/devices/token", 200, kTokenAnswer);
+        transport->answer("/v1/promoter/generate", 200, kGenerated);
+        bridge.calls.clear();
+    }
+
+    // Paired, with the stored sample, on the feed; from here on the store and the network answer
+    // on later turns of the event loop.
+    void readyOnTheFeed()
+    {
+        QVERIFY(settle(root->tokenStore().setPairing("dev", "rt")).ok());
+        root->tokenStore().setAccess(
+            AccessToken{test::accessTokenWithClaims(R"({"sub":"u-1"})"), 0});
+        root->paired();
+        QTRY_COMPARE(root->screen(), Screen::Feed);
+        bridge.answerAfter = 10ms;
+        transport->answerAfter = 0ms;
+    }
+
+    int generateRequests() const { return transport->count("/v1/promoter/generate"); }
 };
 
 } // namespace
@@ -135,9 +190,11 @@ private Q_SLOTS:
         f.pairAs(R"({"sub":"u-1"})");
         QTRY_COMPARE(f.root.screen(), Screen::Feed);
         f.root.selectTab(Screen::Settings);
-        f.bridge.failures[f.bridge.calls.size()] = "Platform secure storage failure: boom";
+        const auto before = f.bridge.calls.size();
+        f.bridge.failures[before] = "Platform secure storage failure: boom";
         f.root.unpair();
-        QTest::qWait(50);
+        QTRY_COMPARE(f.bridge.calls.size(), before + 1); // the first delete failed: no second
+        QCoreApplication::processEvents();
         QCOMPARE(f.root.screen(), Screen::Settings);
         QCOMPARE(f.root.userId(), QStringLiteral("u-1"));
         QVERIFY(f.root.banner().isEmpty());
@@ -213,6 +270,71 @@ private Q_SLOTS:
         QTRY_COMPARE(f.root.banner(), AppRoot::kUnknownAccountBanner);
         QCOMPARE(f.root.screen(), Screen::Pairing);
         QVERIFY(!f.root.tabbed());
+    }
+
+    // A second pick while the sample is still loading from the credential store is the same
+    // clip already being made: one request, one panel, the viewer once.
+    void secondPickWhileTheSampleLoadsSendsNothing()
+    {
+        SlowKeychain k;
+        k.readyOnTheFeed();
+        k.transport->answerAfter = 100ms;
+        QSignalSpy generating(k.root.get(), &AppRoot::generatingChanged);
+        QSignalSpy screens(k.root.get(), &AppRoot::screenChanged);
+        k.root->generate("camp-1");
+        k.root->generate("camp-2"); // the key has not arrived yet
+        QTRY_VERIFY(k.root->generating());
+        k.root->generate("camp-3"); // the request runs
+        QTRY_COMPARE(generating.count(), 2);
+        QCOMPARE(k.generateRequests(), 1);
+        QCOMPARE(k.root->screen(), Screen::Viewer);
+        QCOMPARE(screens.count(), 1);
+        // Once it has ended, the next pick makes the next clip.
+        k.root->back();
+        k.root->generate("camp-4");
+        QTRY_COMPARE(k.generateRequests(), 2);
+        QTRY_VERIFY(!k.root->generating());
+    }
+
+    // The root (and with it the interface) goes while a credential-store command runs: the
+    // command's answer resumes into services that are still there, and nothing reaches the root.
+    void rootDroppedWhileTheStoreAnswers_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("pairing") << "pairing";
+        QTest::newRow("generation") << "generation";
+        QTest::newRow("unpairing") << "unpairing";
+    }
+    void rootDroppedWhileTheStoreAnswers()
+    {
+        QFETCH(QString, during);
+        SlowKeychain k;
+        QObject screen;
+        if (during == "pairing") {
+            k.bridge.answerAfter = 10ms;
+            PairingViewModel *pairing = k.root->createPairing(&screen);
+            pairing->setCode("dev-1:rt-abc");
+            pairing->submit();
+        } else {
+            k.readyOnTheFeed();
+            if (during == "generation")
+                k.root->generate("camp-1");
+            else
+                k.root->unpair();
+        }
+        const auto commands = k.bridge.calls.size();
+        k.root.reset();
+        // The running action goes on to its end over the services it holds.
+        if (during == "pairing") {
+            QTRY_COMPARE(k.transport->count("/v1/devices/token"), 1); // stored, then exchanged
+            QCOMPARE(k.bridge.items["refresh_token"], "rt-abc");
+        } else if (during == "unpairing") {
+            QTRY_COMPARE(k.bridge.calls.size(), commands + 1); // the refresh token follows
+            QVERIFY(!k.bridge.items.contains("refresh_token"));
+        } else {
+            QTest::qWait(50); // the key arrives and the sample is decrypted, for nobody
+        }
+        QCOMPARE(k.generateRequests(), 0); // a dropped root sends no clip request
     }
 };
 

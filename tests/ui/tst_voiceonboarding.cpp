@@ -1,13 +1,18 @@
-// The onboarding view-model without a window: what the review line says about a take, and the
-// take's playback address.
+// The onboarding view-model without a window: what the live meter and the review line say about a
+// take, and the take's playback address.
 
 #include "blobregistry.h"
 #include "oggopusencoder.h"
+#include "scriptedbridge.h"
+#include "settle.h"
 #include "syntheticinput.h"
+#include "testservices.h"
+#include "voicekeystore.h"
 #include "voiceonboardingviewmodel.h"
 #include "voicerecorder.h"
 #include "voicestore.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -21,13 +26,12 @@ class VoiceOnboardingTest : public QObject
 private:
     SyntheticMicrophone m_microphone;
     ManualClock m_clock;
-    VoiceStore m_store{nullptr, nullptr};
-    BlobRegistry m_blobs;
+    ServicesPtr m_services = servicesWithMemoryVoice();
 
-    std::unique_ptr<VoiceOnboardingViewModel> model()
+    std::unique_ptr<VoiceOnboardingViewModel> model(ServicesPtr services = {})
     {
         auto made = std::make_unique<VoiceOnboardingViewModel>(
-            m_store, m_blobs,
+            services ? services : m_services,
             std::make_unique<VoiceRecorder>(
                 [this] { return std::make_unique<SyntheticInput>(m_microphone); },
                 [] { return std::make_unique<OggOpusEncoder>(); }, m_clock.function()));
@@ -79,16 +83,78 @@ private Q_SLOTS:
         QTEST(m->reasons().join('\n').contains("Слишком тихо"), "levelReason");
     }
 
+    // The screen goes (the interface restarts) while the credential store creates the voice key:
+    // the save goes on over the services it holds, and nothing reaches the dropped screen.
+    void droppedWhileSaving()
+    {
+        test::ScriptedBridge bridge;
+        bridge.answerAfter = std::chrono::milliseconds(10);
+        const ServicesPtr services = servicesWith(
+            std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(bridge), nullptr));
+        auto m = model(services);
+        take(*m, 35, 0.1, 3);
+        QVERIFY(m->canSave());
+        QSignalSpy done(m.get(), &VoiceOnboardingViewModel::done);
+        m->save();
+        QVERIFY(m->saving());
+        m.reset();
+        QTRY_VERIFY(bridge.items.contains("voice_enc_key")); // the key was created and stored
+        QTRY_VERIFY(*settle(services->voiceStore().exists()).value);
+        QCOMPARE(done.count(), 0);
+    }
+
     void playbackAddressLivesWithTheReview()
     {
         auto m = model();
         take(*m, 31, 0.1, 2);
-        QCOMPARE(m_blobs.count(), 1);
-        const auto blob = m_blobs.get(m->playback());
+        QCOMPARE(m_services->blobs().count(), 1);
+        const auto blob = m_services->blobs().get(m->playback());
         QVERIFY(blob && blob->bytes.startsWith("OggS"));
         QCOMPARE(blob->mimeType, "audio/ogg; codecs=opus");
         m.reset(); // the screen goes away in review
-        QCOMPARE(m_blobs.count(), 0);
+        QCOMPARE(m_services->blobs().count(), 0);
+    }
+
+    void meterReadsTheLevel_data()
+    {
+        using Band = VoiceOnboardingViewModel::LevelBand;
+        QTest::addColumn<double>("db");
+        QTest::addColumn<Band>("band");
+        QTest::addColumn<double>("amplitude");
+        // Just inside a band's edge, so the boundary does not hang on the last bit of a double.
+        const double in = 1e-9;
+        QTest::newRow("silence") << -200.0 << Band::Quiet << 0.14;
+        QTest::newRow("−55 dB: the smallest bars") << -55.0 << Band::Quiet << 0.14;
+        QTest::newRow("−30 dB: too quiet") << -30.0 << Band::Quiet << 0.14 + 0.86 * 25 / 49;
+        QTest::newRow("−24 dB: good") << -24.0 + in << Band::Good << 0.14 + 0.86 * 31 / 49;
+        QTest::newRow("−6 dB: good, full bars") << -6.0 - in << Band::Good << 1.0;
+        QTest::newRow("−5 dB: too loud") << -5.0 << Band::Loud << 1.0;
+    }
+    void meterReadsTheLevel()
+    {
+        QFETCH(double, db);
+        QFETCH(double, amplitude);
+        const double rms = db <= -200 ? 0 : std::pow(10, db / 20);
+        QTEST(VoiceOnboardingViewModel::levelBandOf(rms), "band");
+        QVERIFY(qAbs(VoiceOnboardingViewModel::meterAmplitudeOf(rms) - amplitude) < 1e-6);
+    }
+
+    void liveLevelAndMinimumFollowTheTake()
+    {
+        auto m = model();
+        m->start();
+        QCOMPARE(m->levelBand(), VoiceOnboardingViewModel::LevelBand::Quiet);
+        QVERIFY(m->belowMinimum());
+        m_microphone.push(std::vector<float>(4096, float(std::pow(10, -12.0 / 20))));
+        m->frameStep();
+        QCOMPARE(m->levelBand(), VoiceOnboardingViewModel::LevelBand::Good);
+        QVERIFY(m->meterAmplitude() > 0.8);
+        m_clock.ms += 19'900;
+        m->frameStep();
+        QVERIFY(m->belowMinimum());
+        m_clock.ms += 100;
+        m->frameStep();
+        QVERIFY(!m->belowMinimum());
     }
 };
 

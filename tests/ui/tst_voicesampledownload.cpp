@@ -1,9 +1,11 @@
 // Saving the voice sample to a file: the proposed name, the bytes written where the promoter
 // chooses through the real save dialog, and nothing offered when the sample cannot be read.
 
+#include "qmlwarnings.h"
 #include "scenetest.h"
 #include "scriptedbridge.h"
 #include "settle.h"
+#include "testservices.h"
 #include "voicekeystore.h"
 #include "voicesampledownload.h"
 #include "voicestore.h"
@@ -26,6 +28,8 @@ Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
 
 using namespace vt;
 using vt::test::settle;
+using vt::test::servicesWith;
+using vt::test::servicesWithMemoryVoice;
 
 class VoiceSampleDownloadTest : public QObject
 {
@@ -37,6 +41,8 @@ private:
     QString databasePath() const { return m_dir.filePath("vitrella-voice.sqlite"); }
 
 private Q_SLOTS:
+    void init() { vt::test::failOnQmlWarnings(); }
+
     void proposedNameFollowsTheType_data()
     {
         QTest::addColumn<QString>("mime");
@@ -55,14 +61,18 @@ private Q_SLOTS:
     void proposedNameFollowsTheType()
     {
         QFETCH(QString, mime);
-        VoiceStore store(nullptr, nullptr);
+        const ServicesPtr services = servicesWithMemoryVoice();
+        VoiceStore &store = services->voiceStore();
         QVERIFY(settle(store.saveEncrypted({m_bytes, mime, 33})).ok());
-        VoiceSampleDownload download(store);
+        VoiceSampleDownload download(services);
         QSignalSpy asked(&download, &VoiceSampleDownload::placeRequested);
         download.prepare();
         QTRY_COMPARE(asked.size(), 1);
         QTEST(asked[0][0].toUrl().fileName(), "fileName");
-        QVERIFY(QFileInfo(asked[0][0].toUrl().toLocalFile()).dir().exists());
+        // The dialog opens in the file's folder, which exists.
+        const QFileInfo file(asked[0][0].toUrl().toLocalFile());
+        QCOMPARE(asked[0][1].toUrl(), QUrl::fromLocalFile(file.absolutePath()));
+        QVERIFY(file.dir().exists());
     }
 
     void dialogWritesTheBytesWhereChosen()
@@ -75,10 +85,13 @@ private Q_SLOTS:
         const QString proposed = m_dir.filePath("Documents/vitrella-voice-sample.ogg");
 
         test::ScriptedBridge bridge;
-        VoiceStore store(std::make_unique<VoiceKeyStore>(bridge),
-                         std::make_unique<VoiceDatabase>(databasePath()));
-        QVERIFY(settle(store.saveEncrypted({m_bytes, "audio/ogg; codecs=opus", 33})).ok());
-        VoiceSampleDownload download(store);
+        const ServicesPtr services = servicesWith(
+            std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(bridge),
+                                         std::make_unique<VoiceDatabase>(databasePath())));
+        QVERIFY(
+            settle(services->voiceStore().saveEncrypted({m_bytes, "audio/ogg; codecs=opus", 33}))
+                .ok());
+        VoiceSampleDownload download(services);
 
         QQuickWindow window;
         window.resize(800, 600);
@@ -97,6 +110,8 @@ private Q_SLOTS:
         download.prepare();
         QTRY_VERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("selectedFile").toUrl(), QUrl::fromLocalFile(proposed));
+        QCOMPARE(dialog->property("currentFolder").toUrl(),
+                 QUrl::fromLocalFile(m_dir.filePath("Documents")));
         auto *nameField = vt::test::findItem(window.contentItem(), "fileNameTextField");
         QVERIFY(nameField);
         QTRY_COMPARE(nameField->property("text").toString(), "vitrella-voice-sample.ogg");
@@ -112,9 +127,10 @@ private Q_SLOTS:
 
     void failedWriteSaysSoAndKeepsTheBytes()
     {
-        VoiceStore store(nullptr, nullptr);
+        const ServicesPtr services = servicesWithMemoryVoice();
+        VoiceStore &store = services->voiceStore();
         QVERIFY(settle(store.saveEncrypted({m_bytes, "audio/ogg", 33})).ok());
-        VoiceSampleDownload download(store);
+        VoiceSampleDownload download(services);
         QSignalSpy asked(&download, &VoiceSampleDownload::placeRequested);
         download.prepare();
         QTRY_COMPARE(asked.size(), 1);
@@ -138,9 +154,10 @@ private Q_SLOTS:
             QVERIFY(settle(writer.saveEncrypted({m_bytes, "audio/ogg", 33})).ok());
         }
         // The encrypted record, read by a store that has no key store.
-        VoiceStore reader(nullptr, std::make_unique<VoiceDatabase>(databasePath()));
-        QVERIFY(*settle(reader.exists()).value);
-        VoiceSampleDownload download(reader);
+        const ServicesPtr services = servicesWith(
+            std::make_unique<VoiceStore>(nullptr, std::make_unique<VoiceDatabase>(databasePath())));
+        QVERIFY(*settle(services->voiceStore().exists()).value);
+        VoiceSampleDownload download(services);
         QSignalSpy asked(&download, &VoiceSampleDownload::placeRequested);
         download.prepare();
         QTest::qWait(100);

@@ -43,6 +43,19 @@ private:
     BlockReceiver m_receiver;
 };
 
+// An encoder that cannot start.
+class RefusingEncoder final : public AudioEncoder
+{
+public:
+    void begin(int, BlockReceiver) override
+    {
+        throw Error("EncodingError", "Opus encoder: refused");
+    }
+    void write(std::span<const float>) override {}
+    void finish() override {}
+    QString mimeType() const override { return {}; }
+};
+
 } // namespace
 
 class VoiceRecorderTest : public QObject
@@ -172,6 +185,22 @@ private Q_SLOTS:
         QCOMPARE(stopped.value->durationSec, 0.0);
     }
 
+    // A microphone that delivers nothing, or Stop pressed before the first block: the take ends
+    // like any other (too short, too quiet), through the real encoder.
+    void takeThatHeardNothing()
+    {
+        m_microphone = SyntheticMicrophone{};
+        auto r = recorder();
+        QVERIFY(settle(r->start()).ok());
+        m_clock.ms += 40;
+        const auto stopped = settle(r->stop());
+        QVERIFY(stopped.ok());
+        QCOMPARE(stopped.value->durationSec, 0.04);
+        QCOMPARE(stopped.value->mime, "audio/ogg; codecs=opus");
+        const auto decoded = decodeOggOpus(stopped.value->bytes);
+        QVERIFY(!decoded || decoded->empty()); // no audio to play
+    }
+
     void takeIsOggOpusOfItsLength()
     {
         auto r = recorder();
@@ -259,16 +288,85 @@ private Q_SLOTS:
         QCOMPARE(settle(r.start()).ok(), hasCaptureService);
     }
 
-    void droppedWhileTheDeviceOpens()
+    // What happens while the device still opens (the system may be asking the promoter): the take
+    // that was asked for ends, and nothing of it is left open or touched afterwards.
+    void whileTheDeviceOpens_data()
     {
-        // The screen goes away while the system still asks for the microphone.
-        m_microphone.openDelayMs = 50;
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("startFails");
+        QTest::addColumn<bool>("openAfterwards");
+        QTest::addColumn<int>("opens");
+        QTest::newRow("stop") << "stop" << true << false << 0;
+        QTest::newRow("cancel") << "cancel" << true << false << 0;
+        QTest::newRow("teardown") << "teardown" << true << false << 0;
+        QTest::newRow("recorder dropped") << "drop" << false << false << 0;
+        QTest::newRow("started again") << "start" << true << true << 1;
+    }
+    void whileTheDeviceOpens()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, startFails);
+        QFETCH(bool, openAfterwards);
+        QFETCH(int, opens);
+        m_microphone = SyntheticMicrophone{};
+        m_microphone.openDelayMs = 20;
+        m_microphone.heardAtOpen = sine(0.5, 0.1);
         auto r = recorder();
-        auto starting = r->start();
-        r.reset();
-        QTest::qWait(150);
-        QVERIFY(starting.isReady());
-        QCOMPARE(m_microphone.opens, 0);
+        auto first = capture(r->start());
+        std::optional<QCoro::Task<Outcome<>>> second;
+        if (then == "stop") {
+            const auto stopped = settle(r->stop());
+            QVERIFY(stopped.ok());
+            QVERIFY(stopped.value->bytes.isEmpty());
+            QCOMPARE(stopped.value->durationSec, 0.0);
+        } else if (then == "cancel") {
+            QVERIFY(settle(r->cancel()).ok());
+        } else if (then == "teardown") {
+            r->teardown();
+        } else if (then == "drop") {
+            r.reset();
+        } else {
+            second = capture(r->start());
+        }
+        QTRY_VERIFY(first.isReady());
+        const auto started = QCoro::waitFor(std::move(first));
+        QCOMPARE(!started.ok(), startFails);
+        if (second) {
+            QTRY_VERIFY(second->isReady());
+            QVERIFY(QCoro::waitFor(std::move(*second)).ok());
+        }
+        QTest::qWait(40); // the first device's open, had it gone on, would have ended by now
+        QCOMPARE(m_microphone.isOpen, openAfterwards);
+        QCOMPARE(m_microphone.opens, opens);
+        if (r)
+            QCOMPARE(r->getLevel().rms > 0, openAfterwards);
+    }
+
+    // No microphone when the screen opened, one plugged in later: the next start finds it.
+    void microphoneIsLookedForAtEveryStart()
+    {
+        m_microphone = SyntheticMicrophone{};
+        bool plugged = false;
+        VoiceRecorder r(
+            [&]() -> std::unique_ptr<AudioInput> {
+                if (!plugged)
+                    throw VoiceRecorderUnavailableError();
+                return std::make_unique<SyntheticInput>(m_microphone);
+            },
+            [] { return std::make_unique<OggOpusEncoder>(); }, m_clock.function());
+        QCOMPARE(settle(r.start()).errorName.value_or(""), "VoiceRecorderUnavailableError");
+        plugged = true;
+        QVERIFY(settle(r.start()).ok());
+        QVERIFY(m_microphone.isOpen);
+    }
+
+    void encoderThatCannotStartLeavesTheMicrophoneClosed()
+    {
+        m_microphone = SyntheticMicrophone{};
+        auto r = recorder([] { return std::make_unique<RefusingEncoder>(); });
+        const auto started = settle(r->start());
+        QCOMPARE(started.error.value_or(""), "Opus encoder: refused");
+        QCOMPARE(m_microphone.opens, 1);
         QVERIFY(!m_microphone.isOpen);
     }
 

@@ -1,10 +1,10 @@
 // The voice store over a real SQLite file and the Secret Service of the test session.
 
-#include "appidentity.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
 #include "securestoragehandler.h"
 #include "settle.h"
+#include "testkeychain.h"
 #include "voicestore.h"
 
 #include <QDirIterator>
@@ -52,7 +52,7 @@ class VoiceStoreTest : public QObject
 {
     Q_OBJECT
 private:
-    KeychainCredentialStore m_credentials{AppIdentity::identifier};
+    KeychainCredentialStore m_credentials{vt::test::kKeychainService};
     SecureStorageHandler m_handler{m_credentials};
     HostBridge m_host{m_handler};
     CountingBridge m_bridge{m_host};
@@ -198,6 +198,33 @@ private Q_SLOTS:
                          qPrintable(file.fileName()));
             }
         }
+    }
+
+    // A damaged database: the record's fields hold values of other kinds. The store answers as for
+    // a missing sample instead of failing.
+    void damagedMetaIsNoSample_data()
+    {
+        QTest::addColumn<QByteArray>("meta");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("intact") << QByteArray(
+                                       R"({"mime":"audio/ogg","durationSec":31.5,"createdAt":1})")
+                                << true;
+        QTest::newRow("mime a number") << QByteArray(R"({"mime":7,"durationSec":31.5})") << false;
+        QTest::newRow("duration a text")
+            << QByteArray(R"({"mime":"audio/ogg","durationSec":"31"})") << false;
+        QTest::newRow("created at a float")
+            << QByteArray(R"({"mime":"audio/ogg","createdAt":1.5})") << false;
+        QTest::newRow("created at nested")
+            << QByteArray(R"({"mime":"audio/ogg","createdAt":[[1]]})") << false;
+    }
+    void damagedMetaIsNoSample()
+    {
+        QFETCH(QByteArray, meta);
+        QFETCH(bool, readable);
+        VoiceDatabase(dbPath()).write("ref", R"({"b64":"AAEC","meta":)" + meta + "}");
+        const auto described = settle(store(false)->meta());
+        QVERIFY(described.ok());
+        QCOMPARE(described.value->has_value(), readable);
     }
 
     void referencesAndExportNames()

@@ -64,11 +64,17 @@ void Server::installLogAndFaults()
         Fault fault;
         {
             std::lock_guard lock(m_mutex);
-            m_requests.push_back({{"method", req.method},
-                                  {"path", req.path},
-                                  {"authorization", req.get_header_value("authorization")},
-                                  {"content_type", req.get_header_value("content-type")},
-                                  {"body", req.body}});
+            const auto length = req.headers.find("Content-Length");
+            m_requests.push_back(
+                {{"method", req.method},
+                 {"path", req.path},
+                 {"authorized", req.has_header("authorization")},
+                 {"content_type", req.get_header_value("content-type")},
+                 {"content_length",
+                  length == req.headers.end() ? Json(nullptr) : Json(length->second)},
+                 {"body_size", req.body.size()}});
+            if (m_requests.size() > kRequestsKept)
+                m_requests.pop_front();
             const auto it = m_faults.find(req.method + ' ' + req.path);
             if (it == m_faults.end())
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -111,7 +117,7 @@ void Server::installControl()
         m_platform.reset();
         std::lock_guard lock(m_mutex);
         m_faults.clear();
-        m_requests = Json::array();
+        m_requests.clear();
         res.status = 204;
     });
     m_http.Post("/__control/expire-tokens", [this, guard](const auto &req, auto &res) {
@@ -124,7 +130,7 @@ void Server::installControl()
         if (!guard(req, res))
             return;
         std::lock_guard lock(m_mutex);
-        res.set_content(m_requests.dump(), "application/json");
+        res.set_content(Json(m_requests).dump(), "application/json");
     });
     m_http.Post("/__control/faults", [this, guard](const auto &req, auto &res) {
         if (!guard(req, res))

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <httplib.h>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -44,7 +45,9 @@ private:
     httplib::Server m_http;
     std::mutex m_mutex;
     std::map<std::string, Fault> m_faults; // "METHOD /path"
-    Json m_requests = Json::array();
+    // The latest requests, without their credentials or bodies, for tests to look at.
+    static constexpr std::size_t kRequestsKept = 200;
+    std::deque<Json> m_requests;
 };
 
 } // namespace emulator

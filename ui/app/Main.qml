@@ -1,0 +1,83 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Shapes
+import Vitrella.Ui
+
+// The interface scene: the window background, then the centred or the tabbed layout with the
+// current screen.
+Item {
+    id: root
+
+    required property AppRoot appRoot
+
+    readonly property Component currentScreen: {
+        switch (appRoot.screen) {
+        case AppRoot.Pairing: return pairingScreen
+        case AppRoot.Onboarding: return onboardingScreen
+        case AppRoot.Feed: return feedScreen
+        case AppRoot.Creatives: return creativesScreen
+        case AppRoot.Viewer: return viewerScreen
+        case AppRoot.Balance: return balanceScreen
+        case AppRoot.Settings: return settingsScreen
+        }
+        return pairingScreen
+    }
+
+    // The window-wide background: a radial glow 1200 × 600 centred 10 % above the top edge.
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.color.windowEdge
+
+        Shape {
+            x: root.width / 2 - 600
+            y: -0.1 * root.height - 300
+            width: 1200
+            height: 600
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: RadialGradient {
+                    centerX: 600; centerY: 300; centerRadius: 600
+                    focalX: 600; focalY: 300
+                    GradientStop { position: 0; color: Theme.color.windowGlow }
+                    GradientStop { position: 0.55; color: Theme.color.bg }
+                    GradientStop { position: 1; color: Theme.color.windowEdge }
+                }
+                PathSvg { path: "M0 0 H1200 V600 H0 Z" }
+            }
+            transform: Scale { origin.x: 600; origin.y: 300; yScale: 0.5 }
+        }
+    }
+
+    Loader {
+        objectName: "layout"
+        anchors.fill: parent
+        sourceComponent: root.appRoot.tabbed ? tabbedLayout : centredLayout
+    }
+
+    Component {
+        id: centredLayout
+
+        CentredLayout {
+            objectName: "centredLayout"
+            appRoot: root.appRoot
+            screen: root.currentScreen
+        }
+    }
+    Component {
+        id: tabbedLayout
+
+        TabbedLayout {
+            objectName: "tabbedLayout"
+            appRoot: root.appRoot
+            screen: root.currentScreen
+        }
+    }
+
+    Component { id: pairingScreen; PairingScreen { appRoot: root.appRoot } }
+    Component { id: onboardingScreen; VoiceOnboardingScreen { appRoot: root.appRoot } }
+    Component { id: feedScreen; PlaceholderScreen { name: "feed" } }
+    Component { id: creativesScreen; PlaceholderScreen { name: "creatives" } }
+    Component { id: viewerScreen; PlaceholderScreen { name: "viewer" } }
+    Component { id: balanceScreen; PlaceholderScreen { name: "balance" } }
+    Component { id: settingsScreen; PlaceholderScreen { name: "settings" } }
+}

@@ -1,0 +1,62 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Vitrella.Ui
+
+// Feed, clips, viewer, balance and settings: the sidebar, then the scrolling content pane.
+Rectangle {
+    id: root
+
+    required property AppRoot appRoot
+    required property Component screen
+
+    color: Theme.color.surface
+
+    Sidebar {
+        id: sidebar
+
+        objectName: "sidebar"
+        height: parent.height
+        activeScreen: root.appRoot.screen
+        onSelect: screen => root.appRoot.selectTab(screen)
+    }
+
+    T.ScrollView {
+        id: pane
+
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        height: parent.height
+        contentWidth: availableWidth
+        contentHeight: column.implicitHeight + 32 + 56
+        background: Rectangle { color: Theme.color.bg }
+        T.ScrollBar.vertical: VtScrollBar { parent: pane; x: pane.width - width; height: pane.height }
+
+        Column {
+            id: column
+
+            readonly property real sidePadding: Math.max(24, Math.min(root.width * 0.04, 56))
+            readonly property real maxWidth: Math.max(680, Math.min(root.width * 0.92, 1440))
+
+            width: Math.min(maxWidth, pane.availableWidth - 2 * sidePadding)
+            x: (pane.availableWidth - width) / 2
+            y: 32
+
+            BannerArea {
+                id: banner
+
+                width: column.width
+                appRoot: root.appRoot
+            }
+            Item {
+                width: 1
+                height: banner.visible ? 18 : 0
+            }
+            Loader {
+                objectName: "screenLoader"
+                width: column.width
+                sourceComponent: root.screen
+            }
+        }
+    }
+}

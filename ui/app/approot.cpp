@@ -1,0 +1,245 @@
+#include "approot.h"
+
+#include "action.h"
+#include "pairing.h"
+#include "pairingviewmodel.h"
+#include "promoterapi.h"
+#include "tokenstore.h"
+#include "voiceonboardingviewmodel.h"
+#include "voicerecorder.h"
+#include "voicesampledownload.h"
+#include "voicestore.h"
+
+namespace vt {
+
+AppRoot::AppRoot(AppRootContext context, QObject *parent)
+    : QObject(parent)
+    , m_services(Services::create(ServicesContext{context.bridge, context.blobs,
+                                                  std::move(context.transport), context.apiOrigin,
+                                                  std::move(context.makeVoiceStore)}))
+    , m_makeVoiceRecorder(context.makeVoiceRecorder ? std::move(context.makeVoiceRecorder)
+                                                    : createVoiceRecorder)
+    , m_restartInterface(std::move(context.restartInterface))
+{}
+
+AppRoot::~AppRoot() = default;
+
+bool AppRoot::demoMode() const
+{
+    return m_services->promoterApi().demoMode();
+}
+
+PairingViewModel *AppRoot::createPairing(QObject *owner)
+{
+    auto *model = new PairingViewModel(m_services, owner);
+    connect(model, &PairingViewModel::paired, this, &AppRoot::paired);
+    return model;
+}
+
+VoiceOnboardingViewModel *AppRoot::createOnboarding(QObject *owner)
+{
+    auto *model = new VoiceOnboardingViewModel(m_services, m_makeVoiceRecorder(), owner);
+    connect(model, &VoiceOnboardingViewModel::done, this, &AppRoot::voiceSaved);
+    return model;
+}
+
+VoiceSampleDownload *AppRoot::createVoiceSampleDownload(QObject *owner)
+{
+    return new VoiceSampleDownload(m_services, owner);
+}
+
+void AppRoot::paired()
+{
+    const auto access = m_services->tokenStore().getAccess();
+    const auto subject = access ? jwtSubject(access->token) : std::nullopt;
+    startAction(this, m_services, m_services->voiceStore().exists(),
+                [this, subject](Outcome<bool> exists) {
+                    if (!subject || subject->empty()) {
+                        // The tabbed screens need the account; without it the promoter can only
+                        // pair again.
+                        setBanner(kUnknownAccountBanner);
+                        setScreen(Screen::Pairing);
+                        return;
+                    }
+                    setUserId(QString::fromStdString(*subject));
+                    // A sample that cannot be read is no sample.
+                    const bool stored = exists.value.value_or(false);
+                    setHasVoice(stored);
+                    setScreen(stored ? Screen::Feed : Screen::Onboarding);
+                });
+}
+
+void AppRoot::voiceSaved()
+{
+    setHasVoice(true);
+    setBanner(kVoiceSavedBanner);
+    setScreen(Screen::Feed);
+}
+
+void AppRoot::selectTab(Screen tab)
+{
+    if (!tabbed() || tab == Screen::Pairing || tab == Screen::Onboarding || tab == Screen::Viewer)
+        return;
+    setScreen(tab);
+}
+
+namespace {
+
+// The message of one of the system's own errors, the fixed text for anything else.
+template<class T> QString failureBanner(const Outcome<T> &failed)
+{
+    return failed.expected() ? QString::fromStdString(*failed.error)
+                             : AppRoot::kGenerationFailedBanner;
+}
+
+} // namespace
+
+// One clip at a time: a further pick while one is being made, from the pick on (the sample is
+// still loading before `generating` is set), is ignored; the panel shows the running one.
+void AppRoot::generate(const QString &campaignId)
+{
+    if (m_generationRunning)
+        return;
+    m_generationRunning = true;
+    setBanner({});
+    startAction(this, m_services, m_services->voiceStore().loadRefB64(),
+                [this, campaignId](Outcome<std::optional<QString>> loaded) {
+                    if (!loaded.ok()) {
+                        endGeneration();
+                        setBanner(failureBanner(loaded));
+                        return;
+                    }
+                    const std::optional<QString> &sample = *loaded.value;
+                    if (!sample || sample->isEmpty()) {
+                        // No sample, or one that cannot be decrypted: a new one is recorded.
+                        endGeneration();
+                        setHasVoice(false);
+                        setScreen(Screen::Onboarding);
+                        return;
+                    }
+                    requestClip(campaignId, *sample);
+                });
+}
+
+void AppRoot::requestClip(const QString &campaignId, const QString &sampleB64)
+{
+    setGenerating(true);
+    GenerateRequest request{campaignId.toStdString(), sampleB64.toStdString()};
+    startAction(this, m_services, m_services->promoterApi().generateClip(std::move(request)),
+                [this](Outcome<GenerateResult> result) {
+                    endGeneration();
+                    if (!result.ok()) {
+                        setBanner(failureBanner(result));
+                        return;
+                    }
+                    // A late answer after unpairing or dropping the voice finds no viewer to
+                    // open.
+                    if (!tabbed())
+                        return;
+                    setJobId(QString::fromStdString(result.value->job_id));
+                    setScreen(Screen::Viewer);
+                });
+}
+
+void AppRoot::endGeneration()
+{
+    m_generationRunning = false;
+    setGenerating(false);
+}
+
+void AppRoot::setGenerating(bool generating)
+{
+    if (generating == m_generating)
+        return;
+    m_generating = generating;
+    Q_EMIT generatingChanged();
+}
+
+void AppRoot::openClip(const QString &jobId)
+{
+    setJobId(jobId);
+    setScreen(Screen::Viewer);
+}
+
+void AppRoot::back()
+{
+    setScreen(Screen::Feed);
+}
+
+void AppRoot::voiceWiped()
+{
+    setHasVoice(false);
+    setScreen(Screen::Onboarding);
+}
+
+void AppRoot::unpair()
+{
+    startAction(this, m_services, m_services->tokenStore().clear(), [this](Outcome<> cleared) {
+        if (!cleared.ok())
+            return; // the store kept the pairing: nothing changes, the promoter stays put
+        setUserId({});
+        setHasVoice(false);
+        setScreen(Screen::Pairing);
+    });
+}
+
+void AppRoot::restartInterface()
+{
+    if (m_restartInterface)
+        m_restartInterface();
+}
+
+void AppRoot::closeBanner()
+{
+    setBanner({});
+}
+
+void AppRoot::setScreen(Screen screen)
+{
+    if (screen == m_screen)
+        return;
+    m_screen = screen;
+    Q_EMIT screenChanged();
+}
+
+void AppRoot::setUserId(const QString &userId)
+{
+    if (userId == m_userId)
+        return;
+    const bool wasTabbed = tabbed();
+    m_userId = userId;
+    Q_EMIT userIdChanged();
+    if (wasTabbed != tabbed())
+        Q_EMIT tabbedChanged();
+}
+
+void AppRoot::setHasVoice(bool hasVoice)
+{
+    if (hasVoice == m_hasVoice)
+        return;
+    const bool wasTabbed = tabbed();
+    m_hasVoice = hasVoice;
+    Q_EMIT hasVoiceChanged();
+    if (wasTabbed != tabbed())
+        Q_EMIT tabbedChanged();
+}
+
+void AppRoot::setJobId(const QString &jobId)
+{
+    if (jobId == m_jobId)
+        return;
+    m_jobId = jobId;
+    Q_EMIT jobIdChanged();
+}
+
+void AppRoot::setBanner(const QString &banner)
+{
+    if (banner == m_banner)
+        return;
+    m_banner = banner;
+    Q_EMIT bannerChanged();
+}
+
+} // namespace vt
+
+#include "moc_approot.cpp"

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "services.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+Q_MOC_INCLUDE("pairingviewmodel.h")
+Q_MOC_INCLUDE("voiceonboardingviewmodel.h")
+Q_MOC_INCLUDE("voicesampledownload.h")
+
+namespace vt {
+
+class AbstractVoiceRecorder;
+class PairingViewModel;
+class VoiceOnboardingViewModel;
+class VoiceSampleDownload;
+
+// What the application root is built from: the host's bridge (absent when the interface runs on
+// its own), the blob registry the scene shows images from, the HTTP transport and the API origin.
+struct AppRootContext {
+    NativeBridge *bridge = nullptr;
+    BlobRegistry *blobs = nullptr;
+    std::shared_ptr<HttpTransport> transport; // null: the root's own, over its own network access
+    std::string apiOrigin;
+    // Builds the voice store; given the bridge (or null). Tests substitute their own.
+    std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
+    // Asks the host to drop the whole interface, this root included, and build it anew.
+    std::function<void()> restartInterface;
+    // Makes the recorder of each onboarding screen; the microphone unless tests substitute theirs.
+    std::function<std::unique_ptr<AbstractVoiceRecorder>()> makeVoiceRecorder;
+};
+
+// The top of the interface: builds the services once, holds the current screen and the facts
+// several screens share, chooses the centred or the tabbed layout, and turns the screens'
+// outcomes into transitions. Only the root changes the screen.
+class AppRoot : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the host")
+    Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userIdChanged)
+    Q_PROPERTY(bool hasVoice READ hasVoice NOTIFY hasVoiceChanged)
+    Q_PROPERTY(QString jobId READ jobId NOTIFY jobIdChanged)
+    Q_PROPERTY(QString banner READ banner NOTIFY bannerChanged)
+    Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
+    Q_PROPERTY(bool tabbed READ tabbed NOTIFY tabbedChanged)
+    Q_PROPERTY(bool demoMode READ demoMode CONSTANT)
+public:
+    enum class Screen { Pairing, Onboarding, Feed, Creatives, Viewer, Balance, Settings };
+    Q_ENUM(Screen)
+
+    explicit AppRoot(AppRootContext context, QObject *parent = nullptr);
+    ~AppRoot() override;
+
+    Screen screen() const { return m_screen; }
+    QString userId() const { return m_userId; }
+    bool hasVoice() const { return m_hasVoice; }
+    QString jobId() const { return m_jobId; }
+    QString banner() const { return m_banner; }
+    bool generating() const { return m_generating; }
+    bool tabbed() const { return !m_userId.isEmpty() && m_hasVoice; }
+    bool demoMode() const;
+
+    const ServicesPtr &services() const { return m_services; }
+    TokenStore &tokenStore() const { return m_services->tokenStore(); }
+    VoiceStore &voiceStore() const { return m_services->voiceStore(); }
+
+    // The pairing screen's view-model, owned by the view that asks for it.
+    Q_INVOKABLE vt::PairingViewModel *createPairing(QObject *owner);
+    // The onboarding screen's view-model, with a recorder of its own.
+    Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
+    // Saving the voice sample to a file of the promoter's choosing.
+    Q_INVOKABLE vt::VoiceSampleDownload *createVoiceSampleDownload(QObject *owner);
+
+    // The screens' outcomes.
+    Q_INVOKABLE void paired();
+    Q_INVOKABLE void voiceSaved();
+    Q_INVOKABLE void selectTab(vt::AppRoot::Screen tab);
+    // An offer was picked on the feed: load the sample and have the platform voice a clip.
+    Q_INVOKABLE void generate(const QString &campaignId);
+    Q_INVOKABLE void openClip(const QString &jobId);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void voiceWiped();
+    Q_INVOKABLE void unpair();
+    Q_INVOKABLE void closeBanner();
+    // Starts the interface again from its initial state (the host rebuilds root and scene).
+    Q_INVOKABLE void restartInterface();
+
+    static inline const QString kVoiceSavedBanner =
+        QStringLiteral("Голос сохранён. Выберите ролик и сделайте его своим голосом.");
+    static inline const QString kGenerationFailedBanner =
+        QStringLiteral("Не удалось создать ролик. Попробуйте позже.");
+    static inline const QString kUnknownAccountBanner =
+        QStringLiteral("Не удалось определить аккаунт по коду. Получите в боте новый код и "
+                       "подключитесь снова.");
+
+Q_SIGNALS:
+    void screenChanged();
+    void userIdChanged();
+    void hasVoiceChanged();
+    void jobIdChanged();
+    void bannerChanged();
+    void generatingChanged();
+    void tabbedChanged();
+
+private:
+    void requestClip(const QString &campaignId, const QString &sampleB64);
+    void endGeneration();
+    void setGenerating(bool generating);
+    void setScreen(Screen screen);
+    void setUserId(const QString &userId);
+    void setHasVoice(bool hasVoice);
+    void setJobId(const QString &jobId);
+    void setBanner(const QString &banner);
+
+    ServicesPtr m_services;
+    std::function<std::unique_ptr<AbstractVoiceRecorder>()> m_makeVoiceRecorder;
+    std::function<void()> m_restartInterface;
+
+    Screen m_screen = Screen::Pairing;
+    QString m_userId;
+    bool m_hasVoice = false;
+    QString m_jobId;
+    QString m_banner;
+    bool m_generating = false;
+    // From the pick until the generation ends, loading the sample included: one clip at a time.
+    bool m_generationRunning = false;
+};
+
+} // namespace vt

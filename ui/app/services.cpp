@@ -1,0 +1,51 @@
+#include "services.h"
+
+#include "apiclient.h"
+#include "blobregistry.h"
+#include "httptransport.h"
+#include "promoterapi.h"
+#include "tokenstore.h"
+#include "voicedatabase.h"
+#include "voicekeystore.h"
+#include "voicestore.h"
+
+#include <QNetworkAccessManager>
+
+namespace vt {
+namespace {
+
+// Inside the host the sample is encrypted under a key in the credential store; without the host
+// it is kept as plain base64.
+std::unique_ptr<VoiceStore> defaultVoiceStore(NativeBridge *bridge)
+{
+    return std::make_unique<VoiceStore>(
+        bridge ? std::make_unique<VoiceKeyStore>(*bridge) : nullptr,
+        std::make_unique<VoiceDatabase>(VoiceDatabase::defaultPath()));
+}
+
+} // namespace
+
+std::shared_ptr<Services> Services::create(ServicesContext context)
+{
+    return std::shared_ptr<Services>(new Services(std::move(context)));
+}
+
+Services::Services(ServicesContext context)
+    : m_ownBlobs(context.blobs ? nullptr : std::make_unique<BlobRegistry>())
+    , m_blobs(context.blobs ? context.blobs : m_ownBlobs.get())
+{
+    if (!context.transport) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        context.transport = std::make_shared<NetworkTransport>(*m_network, context.apiOrigin);
+    }
+    m_tokenStore = createTokenStore(context.bridge);
+    m_client = std::make_unique<ApiClient>(ApiClientOptions{
+        context.apiOrigin, m_tokenStore.get(), m_blobs, std::move(context.transport), {}});
+    m_api = createPromoterApi(*m_client, false);
+    m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
+                                          : defaultVoiceStore(context.bridge);
+}
+
+Services::~Services() = default;
+
+} // namespace vt

@@ -1,0 +1,78 @@
+#include "voicesampledownload.h"
+
+#include "action.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace vt {
+
+VoiceSampleDownload::VoiceSampleDownload(ServicesPtr services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{}
+
+// The documents folder, or the first other usual place that exists: a dialog opened on a missing
+// folder would make the promoter hunt for one first.
+QString VoiceSampleDownload::proposedFolder()
+{
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+                                QStandardPaths::HomeLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+void VoiceSampleDownload::prepare()
+{
+    if (m_loading)
+        return;
+    setError({});
+    m_loading = true;
+    startAction(this, m_services, m_services->voiceStore().exportSample(),
+                [this](Outcome<std::optional<VoiceExportFile>> loaded) {
+                    m_loading = false;
+                    // A sample that cannot be read offers nothing, as with none at all.
+                    m_file = loaded.ok() ? std::move(*loaded.value) : std::nullopt;
+                    if (!m_file)
+                        return;
+                    const QDir folder(proposedFolder());
+                    Q_EMIT placeRequested(QUrl::fromLocalFile(folder.filePath(m_file->fileName)),
+                                          QUrl::fromLocalFile(folder.absolutePath()));
+                });
+}
+
+void VoiceSampleDownload::save(const QUrl &location)
+{
+    if (!m_file)
+        return;
+    // QSaveFile writes beside the target and renames: a failed write leaves no half file behind.
+    QSaveFile target(location.toLocalFile());
+    const bool written = target.open(QIODevice::WriteOnly) &&
+                         target.write(m_file->bytes) == m_file->bytes.size() && target.commit();
+    if (!written) {
+        setError(QStringLiteral("Не удалось сохранить файл: ") + target.errorString());
+        return; // the bytes stay for another place
+    }
+    m_file.reset();
+    Q_EMIT saved(location);
+}
+
+void VoiceSampleDownload::cancel()
+{
+    m_file.reset();
+    setError({});
+}
+
+void VoiceSampleDownload::setError(const QString &error)
+{
+    if (std::exchange(m_error, error) != error)
+        Q_EMIT errorChanged();
+}
+
+} // namespace vt
+
+#include "moc_voicesampledownload.cpp"

@@ -1,0 +1,36 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Vitrella.Ui
+
+// A one-line pill label in one of four tones.
+Rectangle {
+    id: root
+
+    enum Tone { Gold, Emerald, Neutral, Disclosure }
+
+    property int tone: Badge.Tone.Gold
+    property alias text: label.text
+
+    implicitWidth: label.implicitWidth + 18
+    implicitHeight: label.implicitHeight + 6
+    radius: height / 2
+    color: [Theme.color.goldSoft, Theme.color.emeraldSoft, Theme.color.surfaceAlt, Theme.color.surfaceAlt][tone]
+    border.width: 1
+    border.color: [Theme.color.gold, Theme.color.emerald, Theme.color.border, Theme.color.borderStrong][tone]
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    T.Label {
+        id: label
+
+        anchors.centerIn: parent
+        color: [Theme.color.warn, Theme.color.emeraldDark, Theme.color.textSoft, Theme.color.textMute][root.tone]
+        font.family: Theme.font.family
+        font.pixelSize: Theme.type.caption.size
+        font.weight: Theme.type.caption.weight
+        lineHeight: Theme.type.caption.lineHeight
+        wrapMode: Text.NoWrap
+        Accessible.ignored: true
+    }
+}

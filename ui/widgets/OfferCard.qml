@@ -1,0 +1,146 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Vitrella.Ui
+
+// The card of an offer or a clip: poster, title, brand with badge, description, actions; it lifts
+// on hover (vt-card). Presses in the actions and the top-right slot do not reach the card.
+Item {
+    id: root
+
+    property string title
+    property string brand
+    property string seed
+    property string thumbId
+    property var resolveThumb: null
+    property var releaseThumb: null
+    property string description
+    property string badge
+    property bool clickable: false
+    property alias actions: actionsSlot.data
+    property alias topRight: topRightSlot.data
+    signal clicked
+
+    readonly property bool hovered: hover.hovered
+
+    implicitHeight: Math.max(164, column.implicitHeight) + 32
+    Accessible.role: clickable ? Accessible.Button : Accessible.Grouping
+    Accessible.name: title
+
+    transform: Translate { y: root.hovered ? -2 : 0 }
+
+    Shadow {
+        layers: root.hovered ? Theme.shadow.cardHover : Theme.shadow.card
+        radius: Theme.radius.lg
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radius.lg
+        color: Theme.color.surface
+        border.width: 1
+        border.color: Theme.color.border
+    }
+    HoverHandler {
+        id: hover
+
+        cursorShape: root.clickable ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+    MouseArea {
+        objectName: "cardArea"
+        anchors.fill: parent
+        enabled: root.clickable
+        onClicked: root.clicked()
+    }
+
+    Row {
+        x: 16
+        y: 16
+        width: root.width - 32
+        spacing: 16
+
+        PosterThumb {
+            brand: root.brand
+            seed: root.seed
+            thumbId: root.thumbId
+            resolveThumb: root.resolveThumb
+            releaseThumb: root.releaseThumb
+        }
+        Column {
+            id: column
+
+            width: parent.width - 92 - 16
+            height: Math.max(164, implicitHeight)
+
+            VtText {
+                width: column.width
+                text: root.title
+                textStyle: Theme.type.h3
+            }
+            Row {
+                topPadding: 4
+                spacing: 8
+
+                VtText {
+                    text: root.brand
+                    textStyle: Theme.type.small
+                    color: Theme.color.textSoft
+                    wrapMode: Text.NoWrap
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Badge {
+                    visible: root.badge.length > 0
+                    text: root.badge
+                    tone: Badge.Tone.Disclosure
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            VtText {
+                objectName: "description"
+                topPadding: 8
+                width: column.width
+                visible: root.description.length > 0
+                text: root.description
+                textStyle: Theme.type.small
+                color: Theme.color.textSoft
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Item {
+                // The free height, so the actions sit at the bottom.
+                width: 1
+                height: Math.max(0, column.height - actionsArea.height - y - 12)
+            }
+            Item {
+                id: actionsArea
+
+                width: column.width
+                height: actionsSlot.implicitHeight + 12
+
+                MouseArea { anchors.fill: parent } // presses here stay here
+                Column {
+                    id: actionsSlot
+
+                    y: 12
+                    width: parent.width
+                }
+            }
+        }
+    }
+    Item {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 10
+        width: topRightSlot.implicitWidth
+        height: topRightSlot.implicitHeight
+        opacity: root.hovered || root.activeFocus ? 1 : 0
+
+        MouseArea { anchors.fill: parent } // presses here stay here
+        Row {
+            id: topRightSlot
+        }
+
+        Behavior on opacity {
+            enabled: !Theme.reducedMotion
+            NumberAnimation { duration: 150; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeCurve }
+        }
+    }
+}

@@ -1,0 +1,23 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Vitrella.Ui
+
+// Text in one of the type-scale entries (Theme.type), readable by assistive technology.
+Label {
+    id: root
+
+    // The type entry; not "scale", which every Item already has.
+    property var textStyle: Theme.type.body
+
+    color: Theme.color.text
+    font.family: Theme.font.family
+    font.pixelSize: root.textStyle.size
+    font.weight: root.textStyle.weight
+    font.letterSpacing: root.textStyle.spacing
+    // Line heights are multiples of the font size, not of the font's own line spacing.
+    lineHeightMode: Text.FixedHeight
+    lineHeight: Math.round(root.font.pixelSize * root.textStyle.lineHeight)
+    wrapMode: Text.Wrap
+    Accessible.name: root.text
+}

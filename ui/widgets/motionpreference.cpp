@@ -1,0 +1,89 @@
+#include "motionpreference.h"
+
+#include "log.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QtGlobal>
+
+#ifdef Q_OS_LINUX
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+#endif
+
+namespace vt {
+
+#ifdef Q_OS_MACOS
+bool macReduceMotion(); // motionpreference_mac.mm
+#endif
+
+MotionPreference::MotionPreference(Source source, QObject *parent)
+    : QObject(parent)
+    , m_source(std::move(source))
+    , m_reduced(m_source())
+{}
+
+void MotionPreference::setReduced(bool reduced)
+{
+    if (reduced == m_reduced)
+        return;
+    m_reduced = reduced;
+    Q_EMIT reducedChanged();
+}
+
+namespace {
+MotionPreference *provided = nullptr;
+} // namespace
+
+MotionPreference::~MotionPreference()
+{
+    if (provided == this)
+        provided = nullptr;
+}
+
+void MotionPreference::provideToQml()
+{
+    provided = this;
+}
+
+MotionPreference *MotionPreference::create(QQmlEngine *, QJSEngine *)
+{
+    if (!provided) {
+        Log::error("Motion used before the host provided it");
+        return nullptr;
+    }
+    QJSEngine::setObjectOwnership(provided, QJSEngine::CppOwnership);
+    return provided;
+}
+
+MotionPreference::Source MotionPreference::systemSource()
+{
+#ifdef Q_OS_LINUX
+    return [] {
+        // GSettings aborts on a schema it does not know, so look it up first.
+        GSettingsSchemaSource *schemas = g_settings_schema_source_get_default();
+        GSettingsSchema *schema =
+            schemas ? g_settings_schema_source_lookup(schemas, "org.gnome.desktop.interface", TRUE)
+                    : nullptr;
+        if (!schema)
+            return false;
+        const bool hasKey = g_settings_schema_has_key(schema, "enable-animations");
+        g_settings_schema_unref(schema);
+        if (!hasKey)
+            return false;
+        GSettings *settings = g_settings_new("org.gnome.desktop.interface");
+        const bool animations = g_settings_get_boolean(settings, "enable-animations");
+        g_object_unref(settings);
+        return !animations;
+    };
+#elif defined(Q_OS_MACOS)
+    return [] { return macReduceMotion(); };
+#else
+    return [] { return false; };
+#endif
+}
+
+} // namespace vt

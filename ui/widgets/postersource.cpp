@@ -1,0 +1,127 @@
+#include "postersource.h"
+
+#include <QDebug>
+#include <QJSEngine>
+#include <QPointer>
+
+namespace vt {
+
+namespace {
+
+void releaseThrough(const QJSValue &release, const QString &address)
+{
+    if (PosterSource::isReleasable(address) && release.isCallable())
+        release.call({QJSValue(address)});
+}
+
+} // namespace
+
+// The done function of one request. It answers once; it is owned by the script engine, which keeps
+// it while the resolver holds done, and carries the release function of the time of the request
+// for an answer that nobody takes.
+class PosterTicket : public QObject
+{
+    Q_OBJECT
+public:
+    PosterTicket(PosterSource *source, quint64 number, QJSValue release)
+        : m_source(source)
+        , m_number(number)
+        , m_release(std::move(release))
+    {}
+
+    Q_INVOKABLE void answer(const QString &address)
+    {
+        const bool taken = !m_answered && m_source && m_source->m_ticket == m_number;
+        m_answered = true;
+        if (taken)
+            m_source->setAddress(address);
+        else
+            releaseThrough(m_release, address);
+    }
+
+private:
+    QPointer<PosterSource> m_source;
+    quint64 m_number;
+    QJSValue m_release;
+    bool m_answered = false;
+};
+
+PosterSource::PosterSource(QObject *parent)
+    : QObject(parent)
+{}
+
+PosterSource::~PosterSource()
+{
+    releaseThrough(m_release, m_address);
+}
+
+bool PosterSource::isReleasable(const QString &address)
+{
+    return address.startsWith(QLatin1String("blob:"));
+}
+
+void PosterSource::setThumbId(const QString &thumbId)
+{
+    if (thumbId == m_thumbId)
+        return;
+    m_thumbId = thumbId;
+    Q_EMIT thumbIdChanged();
+    request();
+}
+
+void PosterSource::setResolve(const QJSValue &resolve)
+{
+    if (resolve.strictlyEquals(m_resolve))
+        return;
+    m_resolve = resolve;
+    Q_EMIT resolveChanged();
+    request();
+}
+
+void PosterSource::setRelease(const QJSValue &release)
+{
+    if (release.strictlyEquals(m_release))
+        return;
+    m_release = release;
+    Q_EMIT releaseChanged();
+}
+
+void PosterSource::componentComplete()
+{
+    m_complete = true;
+    request();
+}
+
+void PosterSource::request()
+{
+    if (!m_complete)
+        return;
+    const quint64 ticket = ++m_ticket;
+    releaseThrough(m_release, m_address);
+    setAddress({});
+    if (m_thumbId.isEmpty() || !m_resolve.isCallable())
+        return;
+    QJSEngine *engine = qjsEngine(this);
+    if (!engine) {
+        qWarning("PosterSource: not known to a script engine, no poster requested");
+        return;
+    }
+    // A closure over the ticket's wrapper keeps the ticket alive exactly as long as done is held.
+    const QJSValue wrap = engine->evaluate(QStringLiteral(
+        "(function (ticket) { return function (address) { ticket.answer(String(address)) } })"));
+    const QJSValue done =
+        wrap.call({engine->newQObject(new PosterTicket(this, ticket, m_release))});
+    const QJSValue result = m_resolve.call({QJSValue(m_thumbId), done});
+    if (result.isError())
+        qWarning().noquote() << "PosterSource: resolve failed:" << result.toString();
+}
+
+void PosterSource::setAddress(const QString &address)
+{
+    if (std::exchange(m_address, address) != address)
+        Q_EMIT addressChanged();
+}
+
+} // namespace vt
+
+#include "postersource.moc"
