@@ -1,11 +1,10 @@
 #include "microphoneaccess.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
-#include <QCoro/QCoroFuture>
 
 #import <AVFoundation/AVFoundation.h>
-
 #include <memory>
 
 namespace vt {
