@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <cmath>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
@@ -233,21 +232,20 @@ private Q_SLOTS:
         QCOMPARE(spinner->rotation(), still);
     }
 
-    void levelMeterBands_data()
+    // Which band a level falls in is the view-model's rule (tst_voiceonboarding); the meter only
+    // shows each band in its colour.
+    void levelMeterColoursItsBand_data()
     {
-        QTest::addColumn<double>("db");
+        QTest::addColumn<QByteArray>("band");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("−30 dB: too quiet") << -30.0 << "#c9a13b";
-        QTest::newRow("−24 dB: good") << -24.0 << "#207050";
-        QTest::newRow("−6 dB: good") << -6.0 << "#207050";
-        QTest::newRow("−5 dB: too loud") << -5.0 << "#b00020";
+        QTest::newRow("too quiet") << QByteArray("Quiet") << "#c9a13b";
+        QTest::newRow("good") << QByteArray("Good") << "#207050";
+        QTest::newRow("too loud") << QByteArray("Loud") << "#b00020";
     }
-    void levelMeterBands()
+    void levelMeterColoursItsBand()
     {
-        QFETCH(double, db);
-        // Just inside the band, so the boundary does not hang on the last bit of a double.
-        const double rms = std::pow(10, (db + (db == -24.0 ? 1e-9 : db == -6.0 ? -1e-9 : 0)) / 20);
-        auto meter = place("LevelMeter { rms: " + QByteArray::number(rms, 'g', 17) + " }");
+        QFETCH(QByteArray, band);
+        auto meter = place("LevelMeter { band: VoiceOnboardingViewModel." + band + " }");
         QVERIFY(meter);
         const auto bars = barsOf(meter.get());
         QCOMPARE(bars.size(), 28);
@@ -257,7 +255,8 @@ private Q_SLOTS:
 
     void levelMeterAtSilenceShowsSmallBars()
     {
-        auto meter = place("LevelMeter { rms: 0 }");
+        // 0.14: the view-model's amplitude of silence.
+        auto meter = place("LevelMeter { amplitude: 0.14 }");
         QVERIFY(meter);
         const auto bars = barsOf(meter.get());
         QCOMPARE(bars.size(), 28);
@@ -269,7 +268,7 @@ private Q_SLOTS:
                      qPrintable(QString::number(bar->height())));
         }
         // The centre bar outgrows the edge one once the level rises.
-        meter->setProperty("rms", 0.5);
+        meter->setProperty("amplitude", 0.8);
         QVERIFY(bars[14]->height() > bars[0]->height());
     }
 };
