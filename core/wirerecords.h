@@ -274,4 +274,32 @@ template<> struct wire::Schema<Payout> {
 // The payout history is a bare JSON array.
 using PayoutHistory = std::vector<Payout>;
 
+// Every record above. Its validation and its request body are compiled once, in wirerecords.cpp;
+// the files that read or write records link to them rather than instantiating the field tables
+// again.
+#define VT_WIRE_RECORDS(X)                                                                         \
+    X(TokenExchangeRequest)                                                                        \
+    X(AccessTokenResponse)                                                                         \
+    X(CatalogItem)                                                                                 \
+    X(CatalogResponse)                                                                             \
+    X(GenerateRequest)                                                                             \
+    X(GenerateResult)                                                                              \
+    X(ClipMeta)                                                                                    \
+    X(JobIdBody)                                                                                   \
+    X(ApproveResult)                                                                               \
+    X(PublishResult)                                                                               \
+    X(StatusResult)                                                                                \
+    X(Creative)                                                                                    \
+    X(CreativesResponse)                                                                           \
+    X(Balance)                                                                                     \
+    X(PayoutRequest)                                                                               \
+    X(Payout)                                                                                      \
+    X(PayoutHistory)
+
+#define VT_WIRE_DECLARE(R)                                                                         \
+    extern template R validate<R>(const Json &);                                                   \
+    extern template Json toJson<R>(const R &);
+VT_WIRE_RECORDS(VT_WIRE_DECLARE)
+#undef VT_WIRE_DECLARE
+
 } // namespace vt
