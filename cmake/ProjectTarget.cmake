@@ -25,7 +25,7 @@ endfunction()
 # libraries and once for the programs, and every target reuses one of the two: GCC takes a
 # precompiled header only with the same flags, and libraries build with -fPIC, programs with -fPIE.
 # A header per target would cost more than it saves, most test programs being one file.
-option(VITRELLA_PCH "Precompile the heavy shared headers" ON)
+option(VITRELLA_PCH "Precompile the heavy shared headers" OFF)
 set(VT_PCH_HEADERS
     <nlohmann/json.hpp>
     <QCoro/QCoroTask>
@@ -59,4 +59,6 @@ function(vt_precompiled_headers target)
         target_precompile_headers(${donor} PRIVATE ${VT_PCH_HEADERS})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${donor})
+    # A target whose flags differ (-pthread from GLib) compiles without it rather than failing.
+    set_target_properties(${target} PROPERTIES PCH_WARN_INVALID OFF)
 endfunction()
