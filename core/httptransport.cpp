@@ -12,8 +12,16 @@ namespace vt {
 
 Json HttpResponse::json() const
 {
+    // No answer of the platform nests anywhere near this deep; a deeper one is malformed, and
+    // refusing it here keeps every later copy and message of it small.
+    const Json::parser_callback_t depthLimit = [](int depth, Json::parse_event_t, Json &) {
+        if (depth > kMaxJsonDepth)
+            throw JsonError("the answer nests deeper than " + std::to_string(kMaxJsonDepth) +
+                            " levels");
+        return true;
+    };
     try {
-        return Json::parse(body.cbegin(), body.cend());
+        return Json::parse(body.cbegin(), body.cend(), depthLimit);
     } catch (const Json::exception &error) {
         throw JsonError(error.what());
     }

@@ -29,7 +29,10 @@ struct HttpResponse {
     std::string contentType;
     QByteArray body;
 
-    // The body read as JSON; throws JsonError with the reader's own text when it is not JSON.
+    static constexpr int kMaxJsonDepth = 64;
+
+    // The body read as JSON; throws JsonError with the reader's own text when it is not JSON, or
+    // when it nests deeper than kMaxJsonDepth.
     Json json() const;
 };
 

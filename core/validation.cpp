@@ -38,6 +38,38 @@ Json ValidationIssue::toJson() const
 
 namespace {
 
+constexpr std::size_t kReceivedTextLimit = 120;
+
+std::string shortened(std::string text)
+{
+    if (text.size() <= kReceivedTextLimit)
+        return text;
+    // Cut on a character boundary, not inside a UTF-8 sequence.
+    std::size_t cut = kReceivedTextLimit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "…";
+}
+
+} // namespace
+
+namespace wire {
+
+// Scalars as they are; texts and anything nested as compact text of bounded length, so an answer
+// cannot blow up the message made of it.
+Json boundedValue(const Json &received)
+{
+    if (received.is_string())
+        return shortened(received.get<std::string>());
+    if (received.is_structured())
+        return shortened(received.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return received;
+}
+
+} // namespace wire
+
+namespace {
+
 std::string issuesText(const std::vector<ValidationIssue> &issues)
 {
     Json list = Json::array();
@@ -74,15 +106,16 @@ void IssueCollector::invalidType(std::string_view expected, std::string_view rec
 void IssueCollector::invalidLiteral(std::string_view literal, const Json &received)
 {
     add("invalid_literal", "Invalid literal value, expected " + Json(literal).dump(),
-        {{"expected", literal}, {"received", received}});
+        {{"expected", literal}, {"received", boundedValue(received)}});
 }
 
 void IssueCollector::invalidEnumValue(const Json &options, std::string_view joined,
                                       const std::string &received)
 {
     add("invalid_enum_value",
-        "Invalid enum value. Expected " + std::string(joined) + ", received '" + received + "'",
-        {{"options", options}, {"received", received}});
+        "Invalid enum value. Expected " + std::string(joined) + ", received '" +
+            shortened(received) + "'",
+        {{"options", options}, {"received", boundedValue(received)}});
 }
 
 void IssueCollector::tooSmall(Json details, std::string message)

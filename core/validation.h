@@ -43,6 +43,9 @@ private:
 
 namespace wire {
 
+// A received value as an issue shows it: compact and of bounded length.
+Json boundedValue(const Json &received);
+
 // Collects every issue of one answer, in the order met, with the path of the value being read.
 class IssueCollector
 {

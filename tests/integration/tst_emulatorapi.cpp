@@ -130,6 +130,30 @@ private Q_SLOTS:
                  std::optional<std::string>("TransportError"));
     }
 
+    // Hostile answers: nesting far past any real answer is refused as malformed; a literal field
+    // holding a nested value gives a message of bounded size, whatever the answer's size.
+    void nestedAnswers_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("errorName");
+        QTest::newRow("60 levels in the status") << 60 << "ValidationError";
+        QTest::newRow("10 000 levels") << 10000 << "JsonError";
+        QTest::newRow("100 000 levels") << 100000 << "JsonError";
+    }
+    void nestedAnswers()
+    {
+        QFETCH(int, depth);
+        QVERIFY(settle(pair()).ok());
+        const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+        m_emulator.fault({{"method", "POST"},
+                          {"path", "/v1/promoter/generate"},
+                          {"status", 200},
+                          {"body", R"({"status":)" + nested + R"(,"job_id":"j"})"}});
+        const auto generated = settle(m_api->generateClip({"camp-nord-06", "AAEC"}));
+        QTEST(QString::fromStdString(generated.errorName.value_or("")), "errorName");
+        QVERIFY2(generated.error->size() < 2000, generated.error->substr(0, 200).c_str());
+    }
+
     void payoutWithTheSameKeyIsMadeOnce()
     {
         QVERIFY(settle(pair()).ok());
@@ -166,54 +190,54 @@ private Q_SLOTS:
         QVERIFY(settle(m_api->deleteCreative(job)).ok());
         QVERIFY(settle(m_api->deleteCreative(job)).ok()); // 404 is success
 
-        // Only a request with a body says how long it is: GET, DELETE and downloads say nothing.
+        // Only a request with a body says how long it is: every POST of the client has one, GET,
+        // DELETE and downloads have none and say nothing.
         for (const auto &request : m_emulator.requests()) {
-            const std::string line = request["method"].get<std::string>() + ' ' +
-                                     request["path"].get<std::string>();
-            const bool hasBody = request["method"] == "POST" && request["body_size"] != 0;
-            QVERIFY2(request["content_length"].is_null() != hasBody, line.c_str());
+            const bool post = request["method"] == "POST";
+            QVERIFY2(request["content_length"].is_null() != post, request.dump().c_str());
         }
     }
 
     void demoModeSendsNothingForMediaAndDeletion()
-    {
-        auto demo = createPromoterApi(*m_client, true);
-        QCOMPARE(*settle(demo->posterBlobUrl("camp-1")).value, QStringLiteral("/demo-poster.png"));
-        QCOMPARE(*settle(demo->clipVideoUrl("job-1")).value, QStringLiteral("/demo-clip.mp4"));
-        QVERIFY(settle(demo->deleteCreative("job-1")).ok());
-        QVERIFY(m_emulator.requestLines().isEmpty());
-    }
+{
+    auto demo = createPromoterApi(*m_client, true);
+    QCOMPARE(*settle(demo->posterBlobUrl("camp-1")).value, QStringLiteral("/demo-poster.png"));
+    QCOMPARE(*settle(demo->clipVideoUrl("job-1")).value, QStringLiteral("/demo-clip.mp4"));
+    QVERIFY(settle(demo->deleteCreative("job-1")).ok());
+    QVERIFY(m_emulator.requestLines().isEmpty());
+}
 
-    void otherOriginsAreRefused()
-    {
-        NetworkTransport transport(m_network, m_emulator.origin());
-        const auto outcome =
-            settle(transport.send({"http://127.0.0.1:8080/v1/promoter/catalog", "GET", {}, {}}));
-        QCOMPARE(outcome.errorName, std::optional<std::string>("TransportError"));
-        QVERIFY(outcome.error->starts_with("Connection refused by the content policy"));
-    }
+void otherOriginsAreRefused()
+{
+    NetworkTransport transport(m_network, m_emulator.origin());
+    const auto outcome =
+        settle(transport.send({"http://127.0.0.1:8080/v1/promoter/catalog", "GET", {}, {}}));
+    QCOMPARE(outcome.errorName, std::optional<std::string>("TransportError"));
+    QVERIFY(outcome.error->starts_with("Connection refused by the content policy"));
+}
 
-    void hundredPostersAtOnce()
-    {
-        QVERIFY(settle(pair()).ok());
-        const auto catalog = *settle(m_api->getCatalog()).value;
-        std::vector<QCoro::Task<QString>> tasks;
-        for (int i = 0; i < 100; ++i)
-            tasks.push_back(m_api->posterBlobUrl(catalog.items[std::size_t(i) % 8].campaign_id));
-        std::set<QString> addresses;
-        for (auto &task : tasks) {
-            const auto outcome = settle(std::move(task));
-            QVERIFY(outcome.ok());
-            addresses.insert(*outcome.value);
-        }
-        QCOMPARE(addresses.size(), std::size_t(100));
-        QCOMPARE(m_blobs.count(), 100);
-        for (const auto &address : addresses)
-            m_blobs.release(address);
-        QCOMPARE(m_blobs.count(), 0);
-        QCOMPARE(m_blobs.bytesHeld(), 0);
+void hundredPostersAtOnce()
+{
+    QVERIFY(settle(pair()).ok());
+    const auto catalog = *settle(m_api->getCatalog()).value;
+    std::vector<QCoro::Task<QString>> tasks;
+    for (int i = 0; i < 100; ++i)
+        tasks.push_back(m_api->posterBlobUrl(catalog.items[std::size_t(i) % 8].campaign_id));
+    std::set<QString> addresses;
+    for (auto &task : tasks) {
+        const auto outcome = settle(std::move(task));
+        QVERIFY(outcome.ok());
+        addresses.insert(*outcome.value);
     }
-};
+    QCOMPARE(addresses.size(), std::size_t(100));
+    QCOMPARE(m_blobs.count(), 100);
+    for (const auto &address : addresses)
+        m_blobs.release(address);
+    QCOMPARE(m_blobs.count(), 0);
+    QCOMPARE(m_blobs.bytesHeld(), 0);
+}
+}
+;
 
 QTEST_GUILESS_MAIN(EmulatorApiTest)
 #include "tst_emulatorapi.moc"

@@ -71,8 +71,7 @@ void Server::installLogAndFaults()
                  {"authorized", req.has_header("authorization")},
                  {"content_type", req.get_header_value("content-type")},
                  {"content_length",
-                  length == req.headers.end() ? Json(nullptr) : Json(length->second)},
-                 {"body_size", req.body.size()}});
+                  length == req.headers.end() ? Json(nullptr) : Json(length->second)}});
             if (m_requests.size() > kRequestsKept)
                 m_requests.pop_front();
             const auto it = m_faults.find(req.method + ' ' + req.path);
