@@ -1,4 +1,6 @@
-pragma ComponentBehavior: Bound
+// Not ComponentBehavior: Bound. The screens and layouts below are Components handed to Loaders,
+// and Qt 6.4's Loader creates its item in a context of its own, where a bound component refuses
+// to be made.
 import QtQuick
 import QtQuick.Shapes
 import Vitrella.Ui
@@ -54,6 +56,9 @@ Item {
         sourceComponent: root.appRoot.tabbed ? tabbedLayout : centredLayout
     }
 
+    // qmllint disable unqualified
+    // The components reach root through the file's context, which an unbound component keeps
+    // (see the top of the file); qmllint only trusts that for bound ones.
     Component {
         id: centredLayout
 
@@ -80,4 +85,5 @@ Item {
     Component { id: viewerScreen; PlaceholderScreen { name: "viewer" } }
     Component { id: balanceScreen; PlaceholderScreen { name: "balance" } }
     Component { id: settingsScreen; PlaceholderScreen { name: "settings" } }
+    // qmllint enable unqualified
 }

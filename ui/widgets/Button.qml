@@ -90,9 +90,10 @@ T.AbstractButton {
     }
 
     contentItem: Item {
-        // No id below: one would make Qt Quick build this content at once rather than deferred.
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
+        // The row's size, reached without an id: an id would make Qt Quick build this content at
+        // once rather than deferred.
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
 
         Row {
             spacing: 8
