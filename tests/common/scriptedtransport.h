@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <deque>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vt::test {

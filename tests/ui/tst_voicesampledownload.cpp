@@ -27,9 +27,9 @@
 Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
 
 using namespace vt;
-using vt::test::settle;
 using vt::test::servicesWith;
 using vt::test::servicesWithMemoryVoice;
+using vt::test::settle;
 
 class VoiceSampleDownloadTest : public QObject
 {

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 
-#include <httplib.h>
 #include <deque>
+#include <httplib.h>
 #include <map>
 #include <mutex>
 
