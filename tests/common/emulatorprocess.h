@@ -15,7 +15,22 @@
 
 #include <string>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace vt::test {
+
+// Runs in the server's process before it starts. A test that aborts (a failed sanitizer check)
+// runs no destructor: the server then goes with it rather than living on with whatever the test
+// inherited, such as a build lock.
+inline void dieWithParent()
+{
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+}
 
 class EmulatorProcess
 {
@@ -25,6 +40,7 @@ public:
         m_process.setProgram(VT_EMULATOR);
         m_process.setArguments(QStringList{"--port", "0", "--generate-delay-ms", "50"} + extraArgs);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setChildProcessModifier(dieWithParent);
         m_process.start();
         m_process.waitForStarted();
         static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)");

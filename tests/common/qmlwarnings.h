@@ -11,9 +11,10 @@ namespace vt::test {
 
 inline void failOnQmlWarnings()
 {
-    // Every warning the QML engine gives carries its source ("qrc:/…/X.qml:12:5: …", or
-    // "<Unknown File>: …" when there is none) or names the QML type ("QML Image: …").
-    static const QRegularExpression qmlWarning(R"(\.qml:\d+|^<Unknown File>|^QML [A-Za-z])");
+    // Every warning the QML engine gives carries its source ("qrc:/…/X.qml:12:5: …", a file
+    // alone when the line is not known, or "<Unknown File>: …" when there is none) or names the
+    // QML type ("QML Image: …").
+    static const QRegularExpression qmlWarning(R"(\.qml(:\d+)*: |^<Unknown File>|^QML [A-Za-z])");
     QTest::failOnWarning(qmlWarning);
 }
 

@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQuickItem>
-#include <QStyleHints>
 #include <QTest>
 
 #include <memory>
@@ -95,9 +94,9 @@ public:
         scrollIntoView(target);
         const QPointF centre =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        // QTest moves its clock on by the double-click interval after the release: the next
+        // click never reads as a double click.
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-        // Two clicks in a row must not read as a double click.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
     }
     // Replaces the field's text by typing, key by key, as the promoter would.
     void typeInto(const QString &name, const QString &text)

@@ -5,6 +5,7 @@
 #include "httptransport.h"
 #include "mainwindow.h"
 #include "motionpreference.h"
+#include "qmlwarnings.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -39,6 +40,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { m_motion.provideToQml(); }
+    void init() { vt::test::failOnQmlWarnings(); }
 
     void configuredFromTheWindowConfig()
     {

@@ -1,10 +1,10 @@
 // The secure storage commands against the real Secret Service of the test session.
 
-#include "appidentity.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
 #include "securestoragehandler.h"
 #include "settle.h"
+#include "testkeychain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -26,7 +26,7 @@ bool storeForeignItem(const std::string &key, const QByteArray &bytes)
 {
     QProcess tool;
     tool.start("secret-tool", {"store", "--label=foreign", "user", QString::fromStdString(key),
-                               "server", AppIdentity::identifier, "type", "plaintext"});
+                               "server", vt::test::kKeychainService, "type", "plaintext"});
     if (!tool.waitForStarted())
         return false;
     tool.write(bytes);
@@ -40,7 +40,7 @@ class SecureStorageTest : public QObject
 {
     Q_OBJECT
 private:
-    KeychainCredentialStore m_store{AppIdentity::identifier};
+    KeychainCredentialStore m_store{vt::test::kKeychainService};
     SecureStorageHandler m_handler{m_store};
     HostBridge m_bridge{m_handler};
 
@@ -236,7 +236,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "probe") {
-        KeychainCredentialStore store(AppIdentity::identifier);
+        KeychainCredentialStore store(vt::test::kKeychainService);
         SecureStorageHandler handler(store);
         HostBridge bridge(handler);
         const auto outcome =

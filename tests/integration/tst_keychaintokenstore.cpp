@@ -1,10 +1,10 @@
 // The device credentials through the real host bridge and the Secret Service of the test session.
 
-#include "appidentity.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
 #include "securestoragehandler.h"
 #include "settle.h"
+#include "testkeychain.h"
 #include "tokenstore.h"
 
 #include <QTest>
@@ -37,7 +37,7 @@ class KeychainTokenStoreTest : public QObject
 {
     Q_OBJECT
 private:
-    KeychainCredentialStore m_credentials{AppIdentity::identifier};
+    KeychainCredentialStore m_credentials{vt::test::kKeychainService};
     SecureStorageHandler m_handler{m_credentials};
     HostBridge m_bridge{m_handler};
 

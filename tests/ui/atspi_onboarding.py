@@ -8,11 +8,11 @@ The emulator listens on the program's compiled-in origin (port 8787) with a fixe
 """
 import subprocess
 import sys
-import time
 
 import pyatspi
 
-from atspi_support import Checks, attach, click, first, nodes, start_program, type_text, wait_for
+from atspi_support import (Checks, attach, click, die_with_parent, first, has_state, nodes,
+                           start_program, type_text, wait_for)
 
 CODE = "dev-a11y:rt-a11y"
 CONSENTS = (
@@ -23,7 +23,8 @@ CONSENTS = (
 
 checks = Checks()
 emulator = subprocess.Popen([sys.argv[2], "--port", "8787", "--pairing-code", CODE],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                            preexec_fn=die_with_parent)
 if "listening on" not in emulator.stdout.readline():
     print("FAIL the stand-in platform did not start on port 8787")
     emulator.kill()
@@ -51,9 +52,9 @@ try:
         checks.check("says why it waits", start.description == "Отметьте все согласия выше")
         for box in boxes:
             click(box)
-            time.sleep(0.6)
+            wait_for(lambda: has_state(box, pyatspi.STATE_CHECKED))
         checks.check("every box reads as checked",
-                     all(box.getState().contains(pyatspi.STATE_CHECKED) for box in boxes))
+                     all(has_state(box, pyatspi.STATE_CHECKED) for box in boxes))
         checks.check("no hint left once all three are ticked",
                      wait_for(lambda: start if start.description == "" else None) is not None)
 finally:

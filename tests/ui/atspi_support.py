@@ -3,7 +3,9 @@ accessibility bus, walk its tree, count the checks.
 
 Runs inside the test session (Xvfb and the accessibility bus already up).
 """
+import ctypes
 import os
+import signal
 import subprocess
 import time
 
@@ -26,9 +28,17 @@ class Checks:
         return 1 if self.failed else 0
 
 
+def die_with_parent():
+    """Run in a child before it starts: when this script is killed (a ctest timeout), the child
+    goes too rather than living on with the port, the display and the inherited file handles."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def start_program(program):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            preexec_fn=die_with_parent)
 
 
 def window_shown(timeout):
@@ -109,9 +119,19 @@ def click(node):
     pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
 
 
+def has_state(node, state):
+    return node if node.getState().contains(state) else None
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
 def type_text(field, text):
-    # Typed as a person would: focus the field, then key presses through the X server.
+    """Typed as a person would: focus the field, then key presses through the X server; returns
+    once the field shows the text."""
     field.queryComponent().grabFocus()
-    time.sleep(0.3)
+    wait_for(lambda: has_state(field, pyatspi.STATE_FOCUSED))
     pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
-    time.sleep(0.8)
+    return wait_for(lambda: field if text_of(field).endswith(text) else None) is not None

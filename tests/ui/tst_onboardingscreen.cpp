@@ -2,14 +2,15 @@
 // review, re-record and save into the encrypted store of the test session's Secret Service.
 
 #include "accesstoken.h"
-#include "appidentity.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
 #include "oggopusencoder.h"
+#include "qmlwarnings.h"
 #include "scenefixture.h"
 #include "securestoragehandler.h"
 #include "settle.h"
 #include "syntheticinput.h"
+#include "testkeychain.h"
 #include "tokenstore.h"
 #include "voicekeystore.h"
 #include "voicerecorder.h"
@@ -64,7 +65,7 @@ class OnboardingScreenTest : public QObject
     Q_OBJECT
 private:
     SceneFixture m_scene{"http://127.0.0.1:9"};
-    KeychainCredentialStore m_credentials{AppIdentity::identifier};
+    KeychainCredentialStore m_credentials{vt::test::kKeychainService};
     SecureStorageHandler m_handler{m_credentials};
     HostBridge m_host{m_handler};
     KeyRefusingBridge m_bridge{m_host};
@@ -144,6 +145,7 @@ private Q_SLOTS:
 
     void init()
     {
+        vt::test::failOnQmlWarnings();
         m_dir = std::make_unique<QTemporaryDir>();
         m_microphone = {};
         m_clock = {};

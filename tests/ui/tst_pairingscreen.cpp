@@ -1,13 +1,14 @@
 // The pairing screen in the real scene, against the stand-in platform and the Secret Service of
 // the test session.
 
-#include "appidentity.h"
 #include "credentialstore.h"
 #include "emulatorprocess.h"
 #include "hostbridge.h"
+#include "qmlwarnings.h"
 #include "scenefixture.h"
 #include "securestoragehandler.h"
 #include "settle.h"
+#include "testkeychain.h"
 #include "tokenstore.h"
 #include "voicestore.h"
 
@@ -25,7 +26,7 @@ class PairingScreenTest : public QObject
 private:
     EmulatorProcess m_emulator;
     SceneFixture m_scene{m_emulator.origin()};
-    KeychainCredentialStore m_credentials{AppIdentity::identifier};
+    KeychainCredentialStore m_credentials{vt::test::kKeychainService};
     SecureStorageHandler m_handler{m_credentials};
     HostBridge m_bridge{m_handler};
     bool m_voiceStored = false;
@@ -50,6 +51,7 @@ private Q_SLOTS:
 
     void init()
     {
+        vt::test::failOnQmlWarnings();
         m_emulator.reset();
         m_voiceStored = false;
         QVERIFY(settle(KeychainTokenStore(m_bridge).clear()).ok());

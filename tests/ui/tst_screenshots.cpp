@@ -4,6 +4,7 @@
 
 #include "emulatorprocess.h"
 #include "oggopusencoder.h"
+#include "qmlwarnings.h"
 #include "scenefixture.h"
 #include "syntheticinput.h"
 #include "voicerecorder.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace vt;
 using vt::test::EmulatorProcess;
@@ -32,9 +35,17 @@ private:
     ManualClock m_clock;
 
     QQuickItem *item(const QString &name) { return m_scene.item(name); }
+    // Whether an image under the item is still loading (Image.Loading is 2).
+    static bool imageLoading(QQuickItem *item)
+    {
+        if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2)
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(children.begin(), children.end(), imageLoading);
+    }
     void grab(const QString &name)
     {
-        QTest::qWait(300);
+        QTRY_VERIFY(!imageLoading(m_scene.window->contentItem()));
         const QImage image = m_scene.window->grabWindow();
         QVERIFY(!image.isNull());
         QCOMPARE(image.size() / image.devicePixelRatio(), QSize(720, 900));
@@ -68,6 +79,7 @@ private Q_SLOTS:
 
     void init()
     {
+        vt::test::failOnQmlWarnings();
         m_emulator.reset();
         m_voiceStored = QByteArray(QTest::currentTestFunction()) != "onboarding";
         QVERIFY(m_scene.open());

@@ -2,19 +2,22 @@
 // asking for less motion.
 
 #include "motionpreference.h"
+#include "qmlwarnings.h"
 #include "scenetest.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
@@ -44,10 +47,33 @@ private:
         item->setParentItem(m_window->contentItem());
         return std::unique_ptr<QQuickItem>(item);
     }
-    // Separate presses, never taken for a double click.
+    // The toast's owner counts what reaches it and removes the toast on undo, as a screen does.
+    std::unique_ptr<QQuickItem> toastWithOwner(int duration)
+    {
+        return place(R"(Item {
+            id: owner
+            width: 600; height: 600
+            property int expiries: 0
+            property int undos: 0
+            property alias toast: loader.item
+            Loader {
+                id: loader
+                anchors.fill: parent
+                sourceComponent: UndoToast {
+                    message: "Ролик удалён"
+                    duration: )" +
+                     QByteArray::number(duration) + R"(
+                    onUndo: { owner.undos++; loader.active = false }
+                    onExpire: owner.expiries++
+                }
+            }
+        })");
+    }
+
+    // QTest moves its clock on by the double-click interval after every release, so clicks in a
+    // row are never taken for a double click.
     void click(QQuickItem *item, QPointF at = {-1, -1})
     {
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         if (at.x() < 0)
             at = QPointF(item->width() / 2, item->height() / 2);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
@@ -82,7 +108,11 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
-    void init() { m_motion.setReduced(false); }
+    void init()
+    {
+        vt::test::failOnQmlWarnings();
+        m_motion.setReduced(false);
+    }
 
     void everyWidgetLoads_data()
     {
@@ -148,7 +178,6 @@ private Q_SLOTS:
 
         click(menu.get());
         QTRY_VERIFY(isOpen());
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(20, 500)); // outside
         QTRY_VERIFY(!isOpen());
 
@@ -161,33 +190,72 @@ private Q_SLOTS:
                               .toPoint()); // inside the menu, off the item
         QTest::mouseRelease(m_window.get(), Qt::LeftButton, {},
                             item->mapToScene(QPointF(item->width() / 2, -2)).toPoint());
-        QTest::qWait(50);
         QVERIFY(isOpen());
         click(item);
         QTRY_VERIFY(!isOpen());
         QCOMPARE(menu->property("deletions").toInt(), 1);
     }
 
-    void toastExpiresOnceAndNeverAfterRemoval()
+    void toastShowsItsMessageAndUndo()
     {
-        auto toast = place("UndoToast { property int expiries: 0; message: \"Ролик удалён\";"
-                           " onExpire: expiries++ }");
+        auto toast = place("UndoToast { message: \"Ролик удалён\" }");
         QVERIFY(toast);
         QCOMPARE(toast->property("duration").toInt(), 5000);
-        QTest::qWait(4500);
-        QCOMPARE(toast->property("expiries").toInt(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(toast->property("expiries").toInt(), 1, 1500);
-        QTest::qWait(600);
-        QCOMPARE(toast->property("expiries").toInt(), 1);
+        auto *undo = test::findItem(toast.get(), "undoAction");
+        QVERIFY(undo);
+        QCOMPARE(undo->property("contentItem").value<QQuickItem *>()->property("text").toString(),
+                 "Отменить");
+        QCOMPARE(toast->property("message").toString(), "Ролик удалён");
+    }
 
-        auto removed = place("UndoToast { message: \"x\"; duration: 200 }");
-        int late = 0;
-        QObject::connect(removed.get(), SIGNAL(expire()), removed.get(), SLOT(deleteLater()));
-        QObject::connect(removed.get(), &QObject::destroyed, this, [&late] { ++late; });
-        removed.reset(); // the owner removes it before it expires
-        late = 0;
-        QTest::qWait(400);
-        QCOMPARE(late, 0);
+    void toastExpiresOnceAfterItsDuration_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("changeAfter"); // ms after showing, or -1
+        QTest::addColumn<int>("newDuration");
+        QTest::addColumn<int>("earliest"); // ms after showing
+        QTest::newRow("left alone") << 400 << -1 << 0 << 400;
+        QTest::newRow("a new duration starts from zero") << 400 << 250 << 500 << 750;
+    }
+    void toastExpiresOnceAfterItsDuration()
+    {
+        QFETCH(int, duration);
+        QFETCH(int, changeAfter);
+        QFETCH(int, newDuration);
+        QFETCH(int, earliest);
+        QElapsedTimer shown;
+        shown.start();
+        auto owner = toastWithOwner(duration);
+        QVERIFY(owner);
+        const auto expiries = [&] { return owner->property("expiries").toInt(); };
+        if (changeAfter >= 0) {
+            QTest::qWait(changeAfter);
+            QCOMPARE(expiries(), 0);
+            owner->property("toast").value<QObject *>()->setProperty("duration", newDuration);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(expiries(), 1, earliest + 2000);
+        // Qt's coarse timers may fire up to 5 % early, the animation clock a frame off.
+        QVERIFY2(shown.elapsed() >= earliest * 95 / 100 - 20,
+                 qPrintable(QString::number(shown.elapsed())));
+        // Nothing removes it here: it still expires only once.
+        QTest::qWait(2 * std::max(duration, newDuration));
+        QCOMPARE(expiries(), 1);
+    }
+
+    void undoneToastNeverExpires()
+    {
+        auto owner = toastWithOwner(400);
+        QVERIFY(owner);
+        auto *toast = owner->property("toast").value<QQuickItem *>();
+        QVERIFY(toast);
+        QTRY_COMPARE(toast->opacity(), 1.0); // risen in
+        auto *undo = test::findItem(toast, "undoAction");
+        QVERIFY(undo);
+        click(undo);
+        QTRY_COMPARE(owner->property("undos").toInt(), 1);
+        QTRY_VERIFY(!owner->property("toast").value<QObject *>()); // removed by its owner
+        QTest::qWait(800);                                         // twice its duration
+        QCOMPARE(owner->property("expiries").toInt(), 0);
     }
 
     void thumbnailGoneBeforeItsAddressReleasesIt()
@@ -203,9 +271,10 @@ private Q_SLOTS:
         })");
         QVERIFY(holder);
         QVERIFY(holder->property("pending").isValid());
-        QMetaObject::invokeMethod(
-            holder.get(), [&] { holder->property("instance").value<QObject *>()->deleteLater(); });
-        QTest::qWait(20);
+        QPointer<QObject> thumb = holder->property("instance").value<QObject *>();
+        QVERIFY(thumb);
+        thumb->deleteLater();
+        QTRY_VERIFY(thumb.isNull());
         QJSValue done = holder->property("pending").value<QJSValue>();
         done.call({QJSValue("blob:late")});
         QCOMPARE(holder->property("released").toStringList(), QStringList{"blob:late"});
