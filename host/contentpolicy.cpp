@@ -150,3 +150,5 @@ QNetworkAccessManager *PolicyNetworkAccessManagerFactory::create(QObject *parent
 }
 
 } // namespace vt
+
+#include "moc_contentpolicy.cpp"

@@ -140,3 +140,5 @@ QCoro::Task<Json> SecureStorageHandler::remove(const std::string &key)
 }
 
 } // namespace vt
+
+#include "moc_securestoragehandler.cpp"
