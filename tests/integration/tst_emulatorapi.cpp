@@ -199,45 +199,44 @@ private Q_SLOTS:
     }
 
     void demoModeSendsNothingForMediaAndDeletion()
-{
-    auto demo = createPromoterApi(*m_client, true);
-    QCOMPARE(*settle(demo->posterBlobUrl("camp-1")).value, QStringLiteral("/demo-poster.png"));
-    QCOMPARE(*settle(demo->clipVideoUrl("job-1")).value, QStringLiteral("/demo-clip.mp4"));
-    QVERIFY(settle(demo->deleteCreative("job-1")).ok());
-    QVERIFY(m_emulator.requestLines().isEmpty());
-}
-
-void otherOriginsAreRefused()
-{
-    NetworkTransport transport(m_network, m_emulator.origin());
-    const auto outcome =
-        settle(transport.send({"http://127.0.0.1:8080/v1/promoter/catalog", "GET", {}, {}}));
-    QCOMPARE(outcome.errorName, std::optional<std::string>("TransportError"));
-    QVERIFY(outcome.error->starts_with("Connection refused by the content policy"));
-}
-
-void hundredPostersAtOnce()
-{
-    QVERIFY(settle(pair()).ok());
-    const auto catalog = *settle(m_api->getCatalog()).value;
-    std::vector<QCoro::Task<QString>> tasks;
-    for (int i = 0; i < 100; ++i)
-        tasks.push_back(m_api->posterBlobUrl(catalog.items[std::size_t(i) % 8].campaign_id));
-    std::set<QString> addresses;
-    for (auto &task : tasks) {
-        const auto outcome = settle(std::move(task));
-        QVERIFY(outcome.ok());
-        addresses.insert(*outcome.value);
+    {
+        auto demo = createPromoterApi(*m_client, true);
+        QCOMPARE(*settle(demo->posterBlobUrl("camp-1")).value, QStringLiteral("/demo-poster.png"));
+        QCOMPARE(*settle(demo->clipVideoUrl("job-1")).value, QStringLiteral("/demo-clip.mp4"));
+        QVERIFY(settle(demo->deleteCreative("job-1")).ok());
+        QVERIFY(m_emulator.requestLines().isEmpty());
     }
-    QCOMPARE(addresses.size(), std::size_t(100));
-    QCOMPARE(m_blobs.count(), 100);
-    for (const auto &address : addresses)
-        m_blobs.release(address);
-    QCOMPARE(m_blobs.count(), 0);
-    QCOMPARE(m_blobs.bytesHeld(), 0);
-}
-}
-;
+
+    void otherOriginsAreRefused()
+    {
+        NetworkTransport transport(m_network, m_emulator.origin());
+        const auto outcome =
+            settle(transport.send({"http://127.0.0.1:8080/v1/promoter/catalog", "GET", {}, {}}));
+        QCOMPARE(outcome.errorName, std::optional<std::string>("TransportError"));
+        QVERIFY(outcome.error->starts_with("Connection refused by the content policy"));
+    }
+
+    void hundredPostersAtOnce()
+    {
+        QVERIFY(settle(pair()).ok());
+        const auto catalog = *settle(m_api->getCatalog()).value;
+        std::vector<QCoro::Task<QString>> tasks;
+        for (int i = 0; i < 100; ++i)
+            tasks.push_back(m_api->posterBlobUrl(catalog.items[std::size_t(i) % 8].campaign_id));
+        std::set<QString> addresses;
+        for (auto &task : tasks) {
+            const auto outcome = settle(std::move(task));
+            QVERIFY(outcome.ok());
+            addresses.insert(*outcome.value);
+        }
+        QCOMPARE(addresses.size(), std::size_t(100));
+        QCOMPARE(m_blobs.count(), 100);
+        for (const auto &address : addresses)
+            m_blobs.release(address);
+        QCOMPARE(m_blobs.count(), 0);
+        QCOMPARE(m_blobs.bytesHeld(), 0);
+    }
+};
 
 QTEST_GUILESS_MAIN(EmulatorApiTest)
 #include "tst_emulatorapi.moc"

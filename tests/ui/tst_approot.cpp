@@ -270,6 +270,29 @@ private Q_SLOTS:
         QTRY_COMPARE(f.root.banner(), AppRoot::kUnknownAccountBanner);
         QCOMPARE(f.root.screen(), Screen::Pairing);
         QVERIFY(!f.root.tabbed());
+        // A new code that names the account: the request to get one goes with it.
+        f.pairAs(R"({"sub":"u-1"})");
+        QTRY_COMPARE(f.root.screen(), Screen::Feed);
+        QVERIFY(f.root.banner().isEmpty());
+    }
+
+    // Layout and screen change in one step: whoever hears of one change already sees the other.
+    void layoutAndScreenChangeTogether()
+    {
+        Fixture f(false);
+        QList<std::pair<bool, Screen>> seen;
+        const auto look = [&] { seen.append({f.root.tabbed(), f.root.screen()}); };
+        QObject::connect(&f.root, &AppRoot::tabbedChanged, look);
+        QObject::connect(&f.root, &AppRoot::screenChanged, look);
+        f.pairAs(R"({"sub":"u-1"})");
+        QTRY_COMPARE(f.root.screen(), Screen::Onboarding);
+        f.root.voiceSaved();
+        f.root.voiceWiped();
+        for (const auto &[tabbed, screen] : seen) {
+            const bool tabbedScreen = screen != Screen::Pairing && screen != Screen::Onboarding;
+            QCOMPARE(tabbed, tabbedScreen);
+        }
+        QCOMPARE(seen.size(), 5); // onboarding; tabbed + feed; centred + onboarding
     }
 
     // A second pick while the sample is still loading from the credential store is the same

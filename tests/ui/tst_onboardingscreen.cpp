@@ -72,6 +72,7 @@ private:
     SyntheticMicrophone m_microphone;
     ManualClock m_clock;
     bool m_microphoneMissing = false;
+    int m_onboardingScreensBuilt = 0; // each one makes its recorder
     std::unique_ptr<QTemporaryDir> m_dir;
     VoiceStore *m_store = nullptr;
 
@@ -133,6 +134,7 @@ private Q_SLOTS:
             return store;
         };
         m_scene.context.makeVoiceRecorder = [this]() -> std::unique_ptr<AbstractVoiceRecorder> {
+            ++m_onboardingScreensBuilt;
             if (m_microphoneMissing)
                 return std::make_unique<UnavailableRecorder>();
             return std::make_unique<VoiceRecorder>(
@@ -150,6 +152,7 @@ private Q_SLOTS:
         m_microphone = {};
         m_clock = {};
         m_microphoneMissing = false;
+        m_onboardingScreensBuilt = 0;
         m_bridge.refuse = false;
         g_logLines.clear();
         QVERIFY(settle(secureDelete(m_host, kVoiceKeyName)).ok());
@@ -264,6 +267,10 @@ private Q_SLOTS:
         QVERIFY(m_scene.root->hasVoice());
         QCOMPARE(m_scene.root->banner(),
                  "Голос сохранён. Выберите ролик и сделайте его своим голосом.");
+        QTRY_VERIFY(shows("tabbedLayout"));
+        // The layout and the screen changed in one step: no onboarding screen was built in the
+        // new layout only to be thrown away.
+        QCOMPARE(m_onboardingScreensBuilt, 1);
 
         const auto logged = g_logLines.filter("voice consent recorded");
         QCOMPARE(logged.size(), 1);

@@ -12,8 +12,10 @@ Item {
 
     required property AppRoot appRoot
 
-    readonly property Component currentScreen: {
-        switch (appRoot.screen) {
+    // The view of a screen. Each layout asks for it only while it is the chosen one: in a
+    // transition the layout that goes (the loader deletes it later) builds nothing more.
+    function screenComponent(screen: int): Component {
+        switch (screen) {
         case AppRoot.Pairing: return pairingScreen
         case AppRoot.Onboarding: return onboardingScreen
         case AppRoot.Feed: return feedScreen
@@ -65,7 +67,7 @@ Item {
         CentredLayout {
             objectName: "centredLayout"
             appRoot: root.appRoot
-            screen: root.currentScreen
+            screen: root.appRoot.tabbed ? null : root.screenComponent(root.appRoot.screen)
         }
     }
     Component {
@@ -74,7 +76,7 @@ Item {
         TabbedLayout {
             objectName: "tabbedLayout"
             appRoot: root.appRoot
-            screen: root.currentScreen
+            screen: root.appRoot.tabbed ? root.screenComponent(root.appRoot.screen) : null
         }
     }
 

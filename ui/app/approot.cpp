@@ -61,19 +61,19 @@ void AppRoot::paired()
                         setScreen(Screen::Pairing);
                         return;
                     }
-                    setUserId(QString::fromStdString(*subject));
+                    if (m_banner == kUnknownAccountBanner)
+                        setBanner({}); // this pairing told who the promoter is
                     // A sample that cannot be read is no sample.
                     const bool stored = exists.value.value_or(false);
-                    setHasVoice(stored);
-                    setScreen(stored ? Screen::Feed : Screen::Onboarding);
+                    apply({QString::fromStdString(*subject), stored,
+                           stored ? Screen::Feed : Screen::Onboarding});
                 });
 }
 
 void AppRoot::voiceSaved()
 {
-    setHasVoice(true);
     setBanner(kVoiceSavedBanner);
-    setScreen(Screen::Feed);
+    apply({.hasVoice = true, .screen = Screen::Feed});
 }
 
 void AppRoot::selectTab(Screen tab)
@@ -113,8 +113,7 @@ void AppRoot::generate(const QString &campaignId)
                     if (!sample || sample->isEmpty()) {
                         // No sample, or one that cannot be decrypted: a new one is recorded.
                         endGeneration();
-                        setHasVoice(false);
-                        setScreen(Screen::Onboarding);
+                        apply({.hasVoice = false, .screen = Screen::Onboarding});
                         return;
                     }
                     requestClip(campaignId, *sample);
@@ -168,8 +167,7 @@ void AppRoot::back()
 
 void AppRoot::voiceWiped()
 {
-    setHasVoice(false);
-    setScreen(Screen::Onboarding);
+    apply({.hasVoice = false, .screen = Screen::Onboarding});
 }
 
 void AppRoot::unpair()
@@ -177,9 +175,7 @@ void AppRoot::unpair()
     startAction(this, m_services, m_services->tokenStore().clear(), [this](Outcome<> cleared) {
         if (!cleared.ok())
             return; // the store kept the pairing: nothing changes, the promoter stays put
-        setUserId({});
-        setHasVoice(false);
-        setScreen(Screen::Pairing);
+        apply({QString(), false, Screen::Pairing});
     });
 }
 
@@ -194,34 +190,26 @@ void AppRoot::closeBanner()
     setBanner({});
 }
 
-void AppRoot::setScreen(Screen screen)
+void AppRoot::apply(const Transition &transition)
 {
-    if (screen == m_screen)
-        return;
-    m_screen = screen;
-    Q_EMIT screenChanged();
-}
-
-void AppRoot::setUserId(const QString &userId)
-{
-    if (userId == m_userId)
-        return;
     const bool wasTabbed = tabbed();
-    m_userId = userId;
-    Q_EMIT userIdChanged();
+    const bool userIdChanges = transition.userId && *transition.userId != m_userId;
+    const bool hasVoiceChanges = transition.hasVoice && *transition.hasVoice != m_hasVoice;
+    const bool screenChanges = transition.screen && *transition.screen != m_screen;
+    if (userIdChanges)
+        m_userId = *transition.userId;
+    if (hasVoiceChanges)
+        m_hasVoice = *transition.hasVoice;
+    if (screenChanges)
+        m_screen = *transition.screen;
+    if (userIdChanges)
+        Q_EMIT userIdChanged();
+    if (hasVoiceChanges)
+        Q_EMIT hasVoiceChanged();
     if (wasTabbed != tabbed())
         Q_EMIT tabbedChanged();
-}
-
-void AppRoot::setHasVoice(bool hasVoice)
-{
-    if (hasVoice == m_hasVoice)
-        return;
-    const bool wasTabbed = tabbed();
-    m_hasVoice = hasVoice;
-    Q_EMIT hasVoiceChanged();
-    if (wasTabbed != tabbed())
-        Q_EMIT tabbedChanged();
+    if (screenChanges)
+        Q_EMIT screenChanged();
 }
 
 void AppRoot::setJobId(const QString &jobId)

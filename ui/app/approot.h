@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 Q_MOC_INCLUDE("pairingviewmodel.h")
@@ -114,9 +115,16 @@ private:
     void requestClip(const QString &campaignId, const QString &sampleB64);
     void endGeneration();
     void setGenerating(bool generating);
-    void setScreen(Screen screen);
-    void setUserId(const QString &userId);
-    void setHasVoice(bool hasVoice);
+    // One transition: every field changes before any change is announced, so the scene never
+    // sees a screen and a layout that do not belong together (it would build the screen in the
+    // wrong layout and throw it away).
+    struct Transition {
+        std::optional<QString> userId;
+        std::optional<bool> hasVoice;
+        std::optional<Screen> screen;
+    };
+    void apply(const Transition &transition);
+    void setScreen(Screen screen) { apply({.screen = screen}); }
     void setJobId(const QString &jobId);
     void setBanner(const QString &banner);
 
