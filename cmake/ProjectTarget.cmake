@@ -59,6 +59,9 @@ function(vt_precompiled_headers target)
         target_precompile_headers(${donor} PRIVATE ${VT_PCH_HEADERS})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${donor})
+    # The shared header reads these, whether or not the target itself does.
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network
+        nlohmann_json::nlohmann_json)
     # A target whose flags differ (-pthread from GLib) compiles without it rather than failing.
     set_target_properties(${target} PROPERTIES PCH_WARN_INVALID OFF)
 endfunction()
