@@ -73,8 +73,8 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, mainWindow, [&mainWindow] { mainWindow->restartScene(); });
     };
     MainWindow window(policy, blobs, [&]() -> std::unique_ptr<QObject> {
-        return std::make_unique<AppRoot>(
-            AppRootContext{&bridge, &blobs, nullptr, build::apiOrigin, {}, restart});
+        return std::make_unique<AppRoot>(AppRootContext{
+            &bridge, &blobs, nullptr, build::apiOrigin, {}, restart, {}, build::demoMode});
     });
     mainWindow = &window;
     QTimer::singleShot(0, &window, [&window] {

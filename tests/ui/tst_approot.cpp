@@ -4,6 +4,7 @@
 #include "approot.h"
 #include "blobregistry.h"
 #include "pairingviewmodel.h"
+#include "promoterapi.h"
 #include "scriptedbridge.h"
 #include "scriptedtransport.h"
 #include "settle.h"
@@ -12,6 +13,8 @@
 #include "voicekeystore.h"
 #include "voicestore.h"
 
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -293,6 +296,32 @@ private Q_SLOTS:
             QCOMPARE(tabbed, tabbedScreen);
         }
         QCOMPARE(seen.size(), 5); // onboarding; tabbed + feed; centred + onboarding
+    }
+
+    // A demo build: offers and clips show the compiled-in poster and clip, fetched from nowhere.
+    void demoModeShowsTheCompiledInMedia()
+    {
+        BlobRegistry blobs;
+        auto transport = std::make_shared<test::ScriptedTransport>("https://api.test");
+        AppRoot root(AppRootContext{nullptr,
+                                    &blobs,
+                                    transport,
+                                    "https://api.test",
+                                    [](NativeBridge *) { return voiceStore(false); },
+                                    {},
+                                    {},
+                                    true});
+        QVERIFY(root.demoMode());
+        PromoterApi &api = root.services()->promoterApi();
+        const auto poster = settle(api.posterBlobUrl("camp-1"));
+        const auto clip = settle(api.clipVideoUrl("job-1"));
+        QCOMPARE(*poster.value, "/demo-poster.png");
+        QCOMPARE(*clip.value, "/demo-clip.mp4");
+        QVERIFY(transport->requests.empty());
+        const QImage image(mediaSource(*poster.value).toString().mid(3)); // ":/demo-poster.png"
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor("#061229"));
+        QVERIFY(QFile::exists(mediaSource(*clip.value).toString().mid(3)));
     }
 
     // A second pick while the sample is still loading from the credential store is the same

@@ -14,9 +14,9 @@ namespace vt {
 
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
-    , m_services(Services::create(ServicesContext{context.bridge, context.blobs,
-                                                  std::move(context.transport), context.apiOrigin,
-                                                  std::move(context.makeVoiceStore)}))
+    , m_services(Services::create(
+          ServicesContext{context.bridge, context.blobs, std::move(context.transport),
+                          context.apiOrigin, std::move(context.makeVoiceStore), context.demoMode}))
     , m_makeVoiceRecorder(context.makeVoiceRecorder ? std::move(context.makeVoiceRecorder)
                                                     : createVoiceRecorder)
     , m_restartInterface(std::move(context.restartInterface))

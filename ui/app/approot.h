@@ -35,6 +35,7 @@ struct AppRootContext {
     std::function<void()> restartInterface;
     // Makes the recorder of each onboarding screen; the microphone unless tests substitute theirs.
     std::function<std::unique_ptr<AbstractVoiceRecorder>()> makeVoiceRecorder;
+    bool demoMode = false; // the build's demo-mode setting
 };
 
 // The top of the interface: builds the services once, holds the current screen and the facts

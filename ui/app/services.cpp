@@ -41,7 +41,7 @@ Services::Services(ServicesContext context)
     m_tokenStore = createTokenStore(context.bridge);
     m_client = std::make_unique<ApiClient>(ApiClientOptions{
         context.apiOrigin, m_tokenStore.get(), m_blobs, std::move(context.transport), {}});
-    m_api = createPromoterApi(*m_client, false);
+    m_api = createPromoterApi(*m_client, context.demoMode);
     m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
                                           : defaultVoiceStore(context.bridge);
 }

@@ -24,6 +24,8 @@ struct ServicesContext {
     std::string apiOrigin;
     // Builds the voice store; given the bridge (or null). Tests substitute their own.
     std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
+    // Offer and clip media from the compiled-in demo poster and clip (a setting of the build).
+    bool demoMode = false;
 };
 
 // The services one interface works with, built once in this order: the token store, the API

@@ -87,3 +87,5 @@ MotionPreference::Source MotionPreference::systemSource()
 }
 
 } // namespace vt
+
+#include "moc_motionpreference.cpp"
