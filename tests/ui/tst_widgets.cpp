@@ -5,6 +5,7 @@
 #include "qmlwarnings.h"
 #include "scenetest.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -158,6 +159,39 @@ private Q_SLOTS:
         click(button.get());
         QCOMPARE(button->property("presses").toInt(), 1);
         QCOMPARE(button->opacity(), 1.0);
+    }
+
+    // A second press on a button that is already publishing or paying out must do nothing,
+    // whatever the press is made with.
+    void inactiveButtonTakesNoPress_data()
+    {
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("idle") << QByteArray("") << 5;
+        QTest::newRow("loading") << QByteArray("loading: true") << 0;
+        QTest::newRow("disabled") << QByteArray("enabled: false") << 0;
+    }
+    void inactiveButtonTakesNoPress()
+    {
+        QFETCH(QByteArray, state);
+        auto button = place("Button { property int presses: 0; text: \"Опубликовать\"; width: 200;"
+                            " onClicked: presses++; " +
+                            state + " }");
+        QVERIFY(button);
+        // Focus first, as Tab would give it, then the state under test.
+        const bool enabled = button->isEnabled();
+        button->setEnabled(true);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasActiveFocus());
+        button->setEnabled(enabled);
+        click(button.get());
+        for (const auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(m_window.get(), key);
+        // The press action of assistive technology.
+        auto *accessible = QAccessible::queryAccessibleInterface(button.get());
+        QVERIFY(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTEST(button->property("presses").toInt(), "presses");
     }
 
     void menuOpensAndCloses()

@@ -57,7 +57,28 @@ T.AbstractButton {
     T.ToolTip.visible: tooltip.length > 0 && hovered
     T.ToolTip.text: tooltip
 
-    onClicked: {} // handlers attach to clicked; a loading button swallows presses below
+    // Return and Enter press a focused button as Space does. Every key and assistive press goes
+    // through activate(), so none reaches the action of an inactive button: a second press while
+    // publishing must not publish twice.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                root.activate();
+        } else if (event.key === Qt.Key_Space && root.inactive) {
+            event.accepted = true;
+        }
+    }
+    Keys.onReleased: event => {
+        if (event.key === Qt.Key_Space && root.inactive)
+            event.accepted = true;
+    }
+    Accessible.onPressAction: root.activate()
+
+    function activate() {
+        if (!root.inactive)
+            root.clicked();
+    }
 
     MouseArea {
         // The pointer shape, and the swallowing of presses while loading.
