@@ -124,6 +124,5 @@ void PosterSource::setAddress(const QString &address)
 
 } // namespace vt
 
-#include "postersource.moc"
-
 #include "moc_postersource.cpp"
+#include "postersource.moc"
