@@ -109,8 +109,10 @@ private Q_SLOTS:
         take(*m, 31, 0.1, 2);
         QCOMPARE(m_services->blobs().count(), 1);
         const auto blob = m_services->blobs().get(m->playback());
-        QVERIFY(blob && blob->bytes.startsWith("OggS"));
-        QCOMPARE(blob->mimeType, "audio/ogg; codecs=opus");
+        // Decoded for playback (4096 samples heard); the sample to save stays Ogg Opus.
+        QVERIFY(blob && blob->bytes.startsWith("RIFF"));
+        QCOMPARE(blob->bytes.size(), 44 + 4096 * 2);
+        QCOMPARE(blob->mimeType, "audio/wav");
         m.reset(); // the screen goes away in review
         QCOMPARE(m_services->blobs().count(), 0);
     }

@@ -3,11 +3,13 @@
 
 #include "oggdecode.h"
 #include "oggopusencoder.h"
+#include "reviewaudio.h"
 #include "settle.h"
 #include "syntheticinput.h"
 #include "voicerecorder.h"
 
 #include <QTest>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -215,6 +217,37 @@ private Q_SLOTS:
         const auto decoded = decodeOggOpus(stopped.value->bytes);
         QVERIFY(decoded);
         QCOMPARE(decoded->size(), std::size_t(3 * 48000));
+
+        // The review plays the same take as 16-bit mono WAV at 48 kHz, decoded in memory.
+        const auto review = decodeForReview(stopped.value->bytes);
+        QVERIFY(review);
+        QVERIFY(review->startsWith("RIFF") && review->mid(8, 4) == "WAVE");
+        QCOMPARE(qFromLittleEndian<quint16>(review->constData() + 22), quint16(1));
+        QCOMPARE(qFromLittleEndian<quint32>(review->constData() + 24), quint32(48000));
+        QCOMPARE(review->size(), 44 + 3 * 48000 * 2);
+        // Its samples are the decoder's, rounded to 16 bits.
+        const auto sampleAt = [&](int i) {
+            return qFromLittleEndian<qint16>(review->constData() + 44 + 2 * i) / 32768.0;
+        };
+        for (int i : {1000, 50000, 143999})
+            QVERIFY(std::abs(sampleAt(i) - (*decoded)[std::size_t(i)]) < 1e-3);
+    }
+
+    void reviewAudioOfBrokenStreams_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("decodable");
+        QTest::newRow("nothing heard") << QByteArray() << true;
+        QTest::newRow("not Ogg") << QByteArray("RIFF....WAVE") << false;
+        QTest::newRow("cut after the first page") << QByteArray("OggS\0\2") << false;
+    }
+    void reviewAudioOfBrokenStreams()
+    {
+        QFETCH(QByteArray, stream);
+        const auto review = decodeForReview(stream);
+        QTEST(review.has_value(), "decodable");
+        if (review)
+            QCOMPARE(review->size(), 44); // a WAV without samples
     }
 
     void undrainedStreamIsIncomplete()

@@ -20,6 +20,8 @@ QString nameFor(const QString &mimeType)
         return QStringLiteral("voice.webm");
     if (mimeType.startsWith(QLatin1String("audio/mp4")))
         return QStringLiteral("voice.m4a");
+    if (mimeType.startsWith(QLatin1String("audio/wav")))
+        return QStringLiteral("voice.wav");
     return QStringLiteral("media.bin");
 }
 

@@ -5,6 +5,7 @@
 #include "log.h"
 #include "mediasource.h"
 #include "recordingscript.h"
+#include "reviewaudio.h"
 #include "voicerecorder.h"
 #include "voicestore.h"
 
@@ -144,8 +145,11 @@ void VoiceOnboardingViewModel::review(VoiceSample sample)
     const double averageRms = m_frameCount > 0 ? m_levelSum / m_frameCount : 0;
     SampleAssessment assessment = assessSample(sample.durationSec, averageRms);
     releasePlayback();
-    m_playback = m_services->blobs().add(sample.bytes, sample.mime);
-    setMediaSource(*m_player, m_playback, m_services->blobs());
+    // The review plays decoded audio; the sample itself stays as it was taken.
+    if (const auto audio = decodeForReview(sample.bytes)) {
+        m_playback = m_services->blobs().add(*audio, QString::fromLatin1(kReviewAudioMime));
+        setMediaSource(*m_player, m_playback, m_services->blobs());
+    }
     setTake(std::move(sample), std::move(assessment));
     setPhase(Phase::Review);
 }
