@@ -1,6 +1,7 @@
 // The shared widgets in a real Qt Quick window: what a promoter could break by pressing, waiting or
 // asking for less motion.
 
+#include "focusring.h"
 #include "motionpreference.h"
 #include "qmlwarnings.h"
 #include "scenetest.h"
@@ -17,6 +18,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <functional>
@@ -194,6 +196,41 @@ private Q_SLOTS:
         QTEST(button->property("presses").toInt(), "presses");
     }
 
+    // Tab from the window's start reaches the control, and its ring shows, whole.
+    void keyboardFocusShowsItsRing_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("button") << QByteArray("Button { x: 20; y: 20; text: \"Опубликовать\" }")
+                                << "";
+        QTest::newRow("banner close")
+            << QByteArray("NoticeBanner { x: 20; y: 20; width: 400; text: \"Голос сохранён.\" }")
+            << "bannerClose";
+        QTest::newRow("toast undo")
+            << QByteArray("Item { width: 600; height: 600;"
+                          " UndoToast { message: \"Ролик удалён\"; duration: 60000 } }")
+            << "undoAction";
+        QTest::newRow("clip menu, hidden on the card until focused")
+            << QByteArray("OfferCard { x: 20; y: 20; width: 560; title: \"Оффер\";"
+                          " brand: \"Брусника\"; topRight: ClipActionMenu {"
+                          " objectName: \"trigger\" } }")
+            << "trigger";
+    }
+    void keyboardFocusShowsItsRing()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, target);
+        auto widget = place(qml);
+        QVERIFY(widget);
+        auto *focusable = target.isEmpty() ? widget.get() : test::findItem(widget.get(), target);
+        QVERIFY(focusable);
+        QTest::mouseMove(m_window.get(), QPoint(599, 599)); // hovering shows the card's slot
+        for (int i = 0; i < 5 && m_window->activeFocusItem() != focusable; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QCOMPARE(m_window->activeFocusItem(), focusable);
+        QTRY_COMPARE(test::focusRingFault(focusable), QString());
+    }
+
     void menuOpensAndCloses()
     {
         auto menu = place("ClipActionMenu { x: 400; y: 20; property int deletions: 0;"
@@ -333,6 +370,21 @@ private Q_SLOTS:
         const qreal still = spinner->rotation();
         QTest::qWait(100);
         QCOMPARE(spinner->rotation(), still);
+    }
+
+    // The promoter turns animations off in the system's settings while the program runs: the
+    // preference follows when the program becomes active again.
+    void reducedMotionFollowsTheSystemWhileRunning()
+    {
+        bool systemReduced = false;
+        MotionPreference motion([&] { return systemReduced; });
+        QWindowSystemInterface::handleApplicationStateChanged(Qt::ApplicationInactive);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        systemReduced = true;
+        QVERIFY(!motion.reduced());
+        QWindowSystemInterface::handleApplicationStateChanged(Qt::ApplicationActive);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QTRY_VERIFY(motion.reduced());
     }
 
     // Which band a level falls in is the view-model's rule (tst_voiceonboarding); the meter only

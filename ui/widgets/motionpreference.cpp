@@ -1,8 +1,8 @@
 #include "motionpreference.h"
 
-#include "log.h"
-
+#include <QGuiApplication>
 #include <QJSEngine>
+#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QtGlobal>
 
@@ -24,7 +24,17 @@ MotionPreference::MotionPreference(Source source, QObject *parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_reduced(m_source())
-{}
+{
+    // The setting is changed in the system's settings, away from this program: read it again
+    // whenever the promoter comes back.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        refresh();
+                });
+    }
+}
 
 void MotionPreference::setReduced(bool reduced)
 {
@@ -35,6 +45,7 @@ void MotionPreference::setReduced(bool reduced)
 }
 
 namespace {
+Q_LOGGING_CATEGORY(lcMotion, "vitrella.motion")
 MotionPreference *provided = nullptr;
 } // namespace
 
@@ -52,7 +63,7 @@ void MotionPreference::provideToQml()
 MotionPreference *MotionPreference::create(QQmlEngine *, QJSEngine *)
 {
     if (!provided) {
-        Log::error("Motion used before the host provided it");
+        qCCritical(lcMotion, "Motion used before the host provided it");
         return nullptr;
     }
     QJSEngine::setObjectOwnership(provided, QJSEngine::CppOwnership);

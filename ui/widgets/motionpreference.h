@@ -11,8 +11,9 @@ class QQmlEngine;
 namespace vt {
 
 // Whether the operating system asks for reduced motion (GNOME: org.gnome.desktop.interface
-// enable-animations off; macOS: the accessibility setting). The source is a seam so tests can
-// switch it; refresh() reads it again. QML sees the one provided object as the singleton Motion.
+// enable-animations off; macOS: the accessibility setting), read again whenever the program
+// becomes active. The source is a seam so tests can switch it; refresh() reads it again. QML sees
+// the one provided object as the singleton Motion.
 class MotionPreference : public QObject
 {
     Q_OBJECT
