@@ -3,6 +3,7 @@
 
 #include "credentialstore.h"
 #include "emulatorprocess.h"
+#include "focusring.h"
 #include "hostbridge.h"
 #include "qmlwarnings.h"
 #include "scenefixture.h"
@@ -32,6 +33,28 @@ private:
     bool m_voiceStored = false;
 
     QQuickItem *item(const QString &name) { return m_scene.item(name); }
+    // Presses Tab round the window once; at every stop the focused control must show its ring.
+    // Answers the object names of the stops.
+    QStringList walkWithTab()
+    {
+        QStringList names;
+        QList<QQuickItem *> stops;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(m_scene.window.get(), Qt::Key_Tab);
+            QQuickItem *focused = m_scene.window->activeFocusItem();
+            if (!focused || stops.contains(focused))
+                break;
+            stops.append(focused);
+            names.append(focused->objectName());
+            const QString fault = vt::test::focusRingFault(focused);
+            if (!fault.isEmpty()) {
+                QTest::qFail(qPrintable("Tab stop " + QString::number(i + 1) + ": " + fault),
+                             __FILE__, __LINE__);
+                return names;
+            }
+        }
+        return names;
+    }
     std::optional<std::string> stored(const char *key)
     {
         return *settle(secureGet(m_bridge, key)).value;
@@ -88,6 +111,30 @@ private Q_SLOTS:
                  std::optional<std::string>(code.section(':', 0, 0).toStdString()));
         QCOMPARE(stored("refresh_token"),
                  std::optional<std::string>(code.section(':', 1).toStdString()));
+    }
+
+    void keyboardFocusShowsOnEveryTabStop()
+    {
+        m_scene.typeInto("codeField", "dev-1:rt-1");
+        m_scene.window->contentItem()->forceActiveFocus(); // Tab starts from nowhere
+        QStringList pairingStops = walkWithTab();
+        if (QTest::currentTestFailed())
+            return;
+        pairingStops.sort();
+        QCOMPARE(pairingStops, (QStringList{"codeField", "connectButton"}));
+
+        // The tabbed layout, with the banner that a saved voice leaves.
+        m_scene.typeInto("codeField", QString::fromStdString(m_emulator.pairingCode()));
+        m_scene.click("connectButton");
+        QTRY_COMPARE(m_scene.root->screen(), AppRoot::Screen::Onboarding);
+        m_scene.root->voiceSaved();
+        QTRY_VERIFY(item("sidebar") && item("bannerClose") && item("bannerClose")->isVisible());
+        m_scene.window->contentItem()->forceActiveFocus();
+        const QStringList tabbedStops = walkWithTab();
+        if (QTest::currentTestFailed())
+            return;
+        for (const char *name : {"tab-2", "tab-3", "tab-5", "tab-6", "bannerClose"})
+            QVERIFY2(tabbedStops.contains(name), qPrintable(tabbedStops.join(", ")));
     }
 
     void invalidCodes_data()

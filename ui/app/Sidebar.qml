@@ -96,13 +96,20 @@ Rectangle {
                     color: tab.active ? Theme.alpha(Theme.color.navy, 0.06)
                                       : tab.hovered ? Theme.alpha(Theme.color.navy, 0.03)
                                       : "transparent"
-                    clip: true
 
-                    Rectangle {
+                    // The gold bar along the left inner edge, cut by the tab's rounded corners.
+                    Item {
                         visible: tab.active
                         width: 3
                         height: parent.height
-                        color: Theme.color.gold
+                        clip: true
+
+                        Rectangle {
+                            width: tab.width
+                            height: parent.height
+                            radius: 9
+                            color: Theme.color.gold
+                        }
                     }
                     FocusRing {
                         shown: tab.visualFocus

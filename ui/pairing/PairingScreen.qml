@@ -92,6 +92,7 @@ Column {
 
                     // The field halo: 3 px emerald at 18 % whenever the field holds the focus.
                     Rectangle {
+                        objectName: "focusRing"
                         anchors.fill: parent
                         anchors.margins: -3
                         radius: parent.radius + 3

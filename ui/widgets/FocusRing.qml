@@ -10,6 +10,7 @@ Rectangle {
     // The widget's own corners, when it is a rounded rectangle.
     readonly property Rectangle box: root.parent as Rectangle
 
+    objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: -4
     radius: (root.box && root.box.radius > 0 ? root.box.radius : 6) + 4

@@ -35,6 +35,7 @@ Rectangle {
         T.AbstractButton {
             id: closeButton
 
+            objectName: "bannerClose"
             visible: root.closable
             implicitWidth: 18
             implicitHeight: 18
@@ -50,7 +51,9 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 Accessible.ignored: true
             }
-            background: Item {}
+            background: Item {
+                FocusRing { shown: closeButton.visualFocus }
+            }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }

@@ -125,13 +125,16 @@ Item {
             }
         }
     }
-    Item {
+    // A focus scope, so that it knows when keyboard focus is inside it.
+    FocusScope {
+        id: kebab
+
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 10
         width: topRightSlot.implicitWidth
         height: topRightSlot.implicitHeight
-        opacity: root.hovered || root.activeFocus ? 1 : 0
+        opacity: root.hovered || kebab.activeFocus ? 1 : 0
 
         MouseArea { anchors.fill: parent } // presses here stay here
         Row {

@@ -51,6 +51,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
         }
         T.AbstractButton {
+            id: undoAction
+
             objectName: "undoAction"
             anchors.verticalCenter: parent.verticalCenter
             Accessible.role: Accessible.Button
@@ -64,7 +66,9 @@ Rectangle {
                 font.weight: 700
                 Accessible.ignored: true
             }
-            background: Item {}
+            background: Item {
+                FocusRing { shown: undoAction.visualFocus }
+            }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
