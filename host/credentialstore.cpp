@@ -111,12 +111,22 @@ QCoro::Task<QByteArray> KeychainCredentialStore::find(QString key)
 
 QCoro::Task<> KeychainCredentialStore::write(QString key, QByteArray data)
 {
+    // Text items are what other tools show; the Secret Service passes text NUL-terminated, so data
+    // holding a NUL goes as a binary item to arrive whole. A read prefers a text item, so an
+    // earlier text item would shadow the new binary one: it goes first.
+    const bool binary = data.contains('\0');
+    if (binary) {
+        try {
+            co_await remove(key);
+        } catch (const CredentialError &error) {
+            if (error.kind() != CredentialError::Kind::NotFound)
+                throw;
+        }
+    }
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setInsecureFallback(false);
     job->setKey(key);
-    // Text items are what other tools show; the Secret Service passes text NUL-terminated, so data
-    // holding a NUL goes as a binary item to arrive whole.
-    if (data.contains('\0'))
+    if (binary)
         job->setBinaryData(data);
     else
         job->setTextData(QString::fromUtf8(data));

@@ -78,6 +78,32 @@ private Q_SLOTS:
         QCOMPARE(get(kKey).dump(), Json(value).dump());
     }
 
+    // Any value replaces any earlier one exactly, whatever form either is stored in.
+    void everyValueReplacesEveryOther_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<QByteArray>("value");
+        const QByteArray nul("a\0b", 3);
+        const QByteArray text("plain text");
+        const QByteArray lookalike("Ã©Ã¿ \xef\xbf\xbd AAEC=="); // mojibake, U+FFFD, base64-like
+        const QByteArray large(64 * 1024, 'k');
+        QTest::newRow("NUL over text") << text << nul;
+        QTest::newRow("text over NUL") << nul << text;
+        QTest::newRow("NUL over NUL") << QByteArray("\0", 1) << nul;
+        QTest::newRow("look-alike text over NUL") << nul << lookalike;
+        QTest::newRow("64 KB over text") << text << large;
+        QTest::newRow("64 KB with a NUL over text") << text << (large + nul);
+        QTest::newRow("text over 64 KB") << large << text;
+    }
+    void everyValueReplacesEveryOther()
+    {
+        QFETCH(QByteArray, earlier);
+        QFETCH(QByteArray, value);
+        QVERIFY(invoke("secure_set", {{"key", kKey}, {"value", earlier.toStdString()}}).ok());
+        QVERIFY(invoke("secure_set", {{"key", kKey}, {"value", value.toStdString()}}).ok());
+        QCOMPARE(QByteArray::fromStdString(get(kKey).get<std::string>()), value);
+    }
+
     void absenceIsNull()
     {
         QCOMPARE(get("vt_test_never_stored").dump(), Json(nullptr).dump());
