@@ -11,32 +11,6 @@
 
 namespace vt {
 
-CredentialError CredentialError::notFound()
-{
-    return {Kind::NotFound, "No matching entry found in secure storage"};
-}
-
-CredentialError CredentialError::unavailable(const QString &statusMessage)
-{
-    return {Kind::StoreUnavailable,
-            "Couldn't access platform secure storage: " + statusMessage.toStdString()};
-}
-
-CredentialError CredentialError::failure(const QString &statusMessage)
-{
-    return {Kind::StoreFailure, "Platform secure storage failure: " + statusMessage.toStdString()};
-}
-
-CredentialError CredentialError::notUtf8()
-{
-    return {Kind::NotUtf8, "Data is not UTF-8 encoded"};
-}
-
-CredentialError CredentialError::invalidAttribute()
-{
-    return {Kind::InvalidAttribute, "Attribute user is invalid: cannot be empty"};
-}
-
 namespace {
 
 // Whether a Secret Service can be reached at all: QtKeychain reports a missing session bus or a
@@ -143,6 +117,11 @@ QCoro::Task<> KeychainCredentialStore::remove(QString key)
     co_await run(job);
     if (job->error() != QKeychain::NoError)
         throw errorOf(*job);
+}
+
+std::unique_ptr<CredentialStore> createCredentialStore(QString service)
+{
+    return std::make_unique<KeychainCredentialStore>(std::move(service));
 }
 
 } // namespace vt

@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
+
 namespace vt {
 
 // A failed operation of the OS credential store, with the text the interface is given.
@@ -30,6 +32,12 @@ private:
     Kind m_kind;
 };
 
+// A non-zero status of the macOS keychain as the interface is told it: errSecItemNotFound is
+// NotFound; errSecNotAvailable, errSecReadOnly, errSecNoSuchKeychain and errSecInvalidKeychain
+// make the store unavailable; anything else is a failure. The message is the system's text for the
+// status, or "error code <status>" when it has none.
+CredentialError credentialErrorForKeychainStatus(int status, const QString &systemMessage);
+
 // The host's adapter over the OS credential store: one item per key under one service. Every
 // failing operation throws CredentialError.
 class CredentialStore
@@ -45,8 +53,8 @@ public:
     virtual QCoro::Task<> remove(QString key) = 0;
 };
 
-// The store of the platform through QtKeychain: the macOS login keychain (generic passwords) or
-// the Secret Service on Linux. Its insecure plain-file fallback is never enabled.
+// The Secret Service on Linux, through QtKeychain. Its insecure plain-file fallback is never
+// enabled.
 class KeychainCredentialStore final : public CredentialStore
 {
 public:
@@ -59,5 +67,23 @@ public:
 private:
     QString m_service;
 };
+
+// The user's default keychain on macOS (generic passwords), on the Security framework's own calls
+// so that every status reaches the table above.
+class AppleKeychainStore final : public CredentialStore
+{
+public:
+    explicit AppleKeychainStore(QString service);
+
+    QCoro::Task<QByteArray> find(QString key) override;
+    QCoro::Task<> write(QString key, QByteArray data) override;
+    QCoro::Task<> remove(QString key) override;
+
+private:
+    QString m_service;
+};
+
+// The platform's store under the given service.
+std::unique_ptr<CredentialStore> createCredentialStore(QString service);
 
 } // namespace vt

@@ -58,8 +58,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(AppIdentity::iconResource)));
     qInstallMessageHandler(previousHandler);
 
-    KeychainCredentialStore credentials(QString::fromLatin1(AppIdentity::identifier));
-    SecureStorageHandler secureStorage(credentials);
+    const auto credentials = createCredentialStore(QString::fromLatin1(AppIdentity::identifier));
+    SecureStorageHandler secureStorage(*credentials);
     HostBridge bridge(secureStorage);
 
     const ContentPolicy policy(QString::fromLatin1(build::apiOrigin));

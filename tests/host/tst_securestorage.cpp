@@ -104,6 +104,50 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(get(kKey).get<std::string>()), value);
     }
 
+    // The macOS keychain's statuses, as the interface is told them (the table is data, checked
+    // here on every platform).
+    void keychainStatuses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("systemText");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        using Kind = CredentialError::Kind;
+        const auto unavailable = int(Kind::StoreUnavailable);
+        const auto failure = int(Kind::StoreFailure);
+        QTest::newRow("item not found")
+            << -25300 << "The specified item could not be found." << int(Kind::NotFound)
+            << "No matching entry found in secure storage";
+        QTest::newRow("not available") << -25291 << "No keychain is available." << unavailable
+                                       << "Couldn't access platform secure storage: No keychain "
+                                          "is available.";
+        QTest::newRow("read-only") << -25292 << "" << unavailable
+                                   << "Couldn't access platform secure storage: error code -25292";
+        QTest::newRow("no such keychain") << -25294 << "The keychain does not exist." << unavailable
+                                          << "Couldn't access platform secure storage: The "
+                                             "keychain does not exist.";
+        QTest::newRow("invalid keychain") << -25295 << "" << unavailable
+                                          << "Couldn't access platform secure storage: error "
+                                             "code -25295";
+        QTest::newRow("interaction not allowed")
+            << -25308 << "User interaction is not allowed." << failure
+            << "Platform secure storage failure: User interaction is not allowed.";
+        QTest::newRow("authorisation failed") << -25293 << "" << failure
+                                              << "Platform secure storage failure: error code "
+                                                 "-25293";
+        QTest::newRow("cancelled by the user")
+            << -128 << "The user canceled the operation." << failure
+            << "Platform secure storage failure: The user canceled the operation.";
+    }
+    void keychainStatuses()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, systemText);
+        const CredentialError error = credentialErrorForKeychainStatus(status, systemText);
+        QTEST(int(error.kind()), "kind");
+        QTEST(QString::fromStdString(error.message()), "text");
+    }
+
     void absenceIsNull()
     {
         QCOMPARE(get("vt_test_never_stored").dump(), Json(nullptr).dump());
