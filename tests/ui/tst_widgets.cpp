@@ -14,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -229,6 +230,71 @@ private Q_SLOTS:
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QCOMPARE(m_window->activeFocusItem(), focusable);
         QTRY_COMPARE(test::focusRingFault(focusable), QString());
+    }
+
+    // Measures of the widgets as laid out: an expression on the widget, the value it must have.
+    void measures_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("button, md")
+            << QByteArray("Button { text: \"Подключить\" }") << "height" << 40.0;
+        QTest::newRow("button, lg: padding 12 around a 16 px line, at least 44")
+            << QByteArray("Button { large: true; text: \"Подключить\" }") << "height" << 44.0;
+        QTest::newRow("badge: a 16.8 px line, padding 3, border 1")
+            << QByteArray("Badge { text: \"Раскрытие\" }") << "height" << 24.8;
+        QTest::newRow("badge text centred")
+            << QByteArray("Badge { text: \"Раскрытие\" }")
+            << "children[0].y + children[0].height / 2 - height / 2" << 0.0;
+        QTest::newRow("card actions end at the card's padding")
+            << QByteArray("OfferCard { width: 560; title: \"Оффер\"; brand: \"Брусника\";"
+                          " actions: Rectangle { objectName: \"probe\"; width: 100; height: 40 }"
+                          " }")
+            << "height - probe.mapToItem(this, 0, probe.height).y" << 16.0;
+    }
+    void measures()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, expression);
+        QFETCH(qreal, expected);
+        auto widget = place(qml);
+        QVERIFY(widget);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTest::qWait(0); // polish: positioners lay out on the next frame
+        QQmlContext context(qmlContext(widget.get()));
+        if (auto *probe = test::findItem(widget.get(), "probe"))
+            context.setContextProperty("probe", probe);
+        QQmlExpression measure(&context, widget.get(), expression);
+        const qreal value = measure.evaluate().toReal();
+        QVERIFY2(!measure.hasError(), qPrintable(measure.error().toString()));
+        QVERIFY2(qAbs(value - expected) < 0.01, qPrintable(QString::number(value)));
+    }
+
+    // Blocks with rounded corners draw nothing of themselves in the corner, whatever fills them.
+    void roundedBlocksDrawRoundCorners_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("poster thumbnail")
+            << QByteArray("PosterThumb { x: 20; y: 20; brand: \"Б\"; seed: \"camp-1\" }") << 8;
+        QTest::newRow("skeleton") << QByteArray("Skeleton { x: 20; y: 20; width: 200; height: 60 }")
+                                  << 10;
+    }
+    void roundedBlocksDrawRoundCorners()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(int, radius);
+        auto block = place(qml);
+        QVERIFY(block);
+        QImage image;
+        QTRY_VERIFY((image = m_window->grabWindow()).pixelColor(20 + radius, 20 + radius) !=
+                    QColor(Qt::white));
+        const qreal dpr = image.devicePixelRatio();
+        const auto at = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * dpr); };
+        QCOMPARE(at(20, 20), QColor(Qt::white));                           // corner
+        QCOMPARE(at(20 + int(block->width()) - 1, 20), QColor(Qt::white)); // top right
+        QVERIFY(at(20 + radius, 20 + radius) != QColor(Qt::white));        // inside
     }
 
     void menuOpensAndCloses()

@@ -12,8 +12,9 @@ Rectangle {
     property int tone: Badge.Tone.Gold
     property alias text: label.text
 
-    implicitWidth: label.implicitWidth + 18
-    implicitHeight: label.implicitHeight + 6
+    // Padding 3 and 9 inside a 1 px border.
+    implicitWidth: label.implicitWidth + 18 + 2
+    implicitHeight: label.implicitHeight + 6 + 2
     radius: height / 2
     color: [Theme.color.goldSoft, Theme.color.emeraldSoft, Theme.color.surfaceAlt, Theme.color.surfaceAlt][tone]
     border.width: 1
@@ -29,7 +30,9 @@ Rectangle {
         font.family: Theme.font.family
         font.pixelSize: Theme.type.caption.size
         font.weight: Theme.type.caption.weight
-        lineHeight: Theme.type.caption.lineHeight
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Theme.type.caption.size * Theme.type.caption.lineHeight
+        verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap
         Accessible.ignored: true
     }

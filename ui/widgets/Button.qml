@@ -114,7 +114,9 @@ T.AbstractButton {
         // The row's size, reached without an id: an id would make Qt Quick build this content at
         // once rather than deferred.
         implicitWidth: children[0].implicitWidth
-        implicitHeight: children[0].implicitHeight
+        // Line height 1: the content is as high as the font size (the label's own box is taller
+        // by the font's leading, and stays centred on it).
+        implicitHeight: Math.max(root.large ? 16 : 15, root.loading ? 15 : 0)
 
         Row {
             spacing: 8

@@ -107,7 +107,7 @@ Item {
             Item {
                 // The free height, so the actions sit at the bottom.
                 width: 1
-                height: Math.max(0, column.height - actionsArea.height - y - 12)
+                height: Math.max(0, column.height - actionsArea.height - y)
             }
             Item {
                 id: actionsArea

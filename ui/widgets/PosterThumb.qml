@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as GE
 import Vitrella.Ui
 
 // The 92 × 164 vertical thumbnail: a gradient chosen from the seed, the brand's first letter until
@@ -33,13 +34,20 @@ Item {
         release: root.releaseThumb
     }
 
-    Rectangle {
+    // The rounded box: the gradient is drawn in its shape; the poster image is masked to it where
+    // the renderer runs shaders (the software renderer of headless runs has none).
+    Item {
         id: frame
 
         anchors.fill: parent
-        radius: Theme.radius.sm
-        clip: true
-        layer.enabled: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: GE.OpacityMask {
+            maskSource: Rectangle {
+                width: frame.width
+                height: frame.height
+                radius: Theme.radius.sm
+            }
+        }
 
         // 150°: from the top-left towards the bottom-right, slightly steeper than the diagonal.
         Shape {
@@ -52,7 +60,7 @@ Item {
                     GradientStop { position: 0; color: Theme.posterGradients[root.gradientIndex][0] }
                     GradientStop { position: 1; color: Theme.posterGradients[root.gradientIndex][1] }
                 }
-                PathSvg { path: "M0 0 H92 V164 H0 Z" }
+                PathSvg { path: Theme.roundedRectPath(92, 164, Theme.radius.sm) }
             }
         }
         VtText {

@@ -60,6 +60,13 @@ QtObject {
         return Qt.rgba(c.r, c.g, c.b, a)
     }
 
+    // An SVG path of the w × h box with corners of radius r, for shapes that must stay rounded
+    // whatever they are filled with.
+    function roundedRectPath(w: real, h: real, r: real): string {
+        return `M${r} 0 H${w - r} A${r} ${r} 0 0 1 ${w} ${r} V${h - r} A${r} ${r} 0 0 1 ${w - r} ${h} `
+             + `H${r} A${r} ${r} 0 0 1 0 ${h - r} V${r} A${r} ${r} 0 0 1 ${r} 0 Z`
+    }
+
     function space(n: real): real {
         return 4 * n
     }
