@@ -50,6 +50,8 @@ private Q_SLOTS:
         QMediaPlayer player;
         QVERIFY(!setMediaSource(player, "https://cdn.test/clip.mp4", blobs));
         QVERIFY(!setMediaSource(player, "blob:released", blobs));
+        QVERIFY(!setMediaSource(player, "data:video/mp4;base64,AAAAGGZ0eXBtcDQy", blobs));
+        QVERIFY(!setMediaSource(player, "file:///tmp/clip.mp4", blobs));
         QVERIFY(player.source().isEmpty());
     }
 };

@@ -52,6 +52,10 @@ Item {
         }
     }
 
+    AppCommands {
+        window: root.Window.window
+    }
+
     Loader {
         objectName: "layout"
         anchors.fill: parent
