@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace vt;
 using vt::test::EmulatorProcess;
 using vt::test::SceneFixture;
@@ -135,6 +137,45 @@ private Q_SLOTS:
             return;
         for (const char *name : {"tab-2", "tab-3", "tab-5", "tab-6", "bannerClose"})
             QVERIFY2(tabbedStops.contains(name), qPrintable(tabbedStops.join(", ")));
+    }
+
+    // The layouts' measures at a narrow and a wide window.
+    void measuresAtWidth_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<qreal>("columnWidth");
+        QTest::newRow("720: the column fills the pane less 4 % each side") << 720 << 430.0;
+        QTest::newRow("1920: at most 1440 with its paddings") << 1920 << 1328.0;
+    }
+    void measuresAtWidth()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(qreal, columnWidth);
+        m_voiceStored = true;
+        m_scene.window->restartScene();
+        m_scene.window->resize(windowWidth, 900);
+        QTRY_COMPARE(m_scene.window->contentItem()->width(), qreal(windowWidth));
+        m_scene.typeInto("codeField", QString::fromStdString(m_emulator.pairingCode()));
+        QCOMPARE(item("connectButton")->height(), 44.0);
+        const auto onWholePixels = [](QQuickItem *box) {
+            const QPointF origin = box->mapToScene(QPointF(0, 0));
+            return origin == QPointF(std::round(origin.x()), std::round(origin.y()));
+        };
+        // A hairline border at a half pixel blurs over two.
+        QVERIFY(onWholePixels(item("centredColumn")));
+
+        m_scene.click("connectButton");
+        QTRY_VERIFY(item("sidebar") && item("contentColumn"));
+        auto *column = item("contentColumn");
+        QTRY_COMPARE(column->width(), columnWidth);
+        QVERIFY(onWholePixels(column));
+
+        auto *sidebar = item("sidebar");
+        auto *firstTab = item("tab-2");
+        QVERIFY(firstTab);
+        // Padding 38, the brand's 30 px tile and 16 below it.
+        QCOMPARE(firstTab->mapToItem(sidebar, QPointF(0, 0)), QPointF(12, 84));
+        QCOMPARE(firstTab->height(), 40.0);
     }
 
     void invalidCodes_data()

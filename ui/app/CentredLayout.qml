@@ -19,9 +19,11 @@ T.ScrollView {
     Column {
         id: column
 
+        objectName: "centredColumn"
+        // On whole pixels, so that the cards' hairlines stay sharp.
         width: Math.min(460, root.availableWidth - 64)
-        x: (root.availableWidth - width) / 2
-        y: Math.max(32, (root.availableHeight - implicitHeight) / 2)
+        x: Math.round((root.availableWidth - width) / 2)
+        y: Math.max(32, Math.round((root.availableHeight - implicitHeight) / 2))
         spacing: 0
 
         BannerArea {

@@ -44,24 +44,20 @@ Rectangle {
         color: Theme.color.border
     }
 
+    BrandMark {
+        id: brand
+
+        x: 12 + 10
+        y: 38
+    }
+
     Column {
         id: tabsColumn
 
         x: 12
-        y: 38
+        y: brand.y + brand.height + 16
         width: parent.width - 24
         spacing: 2
-
-        Item {
-            width: parent.width
-            height: brand.height + 16
-
-            BrandMark {
-                id: brand
-
-                x: 10
-            }
-        }
 
         Repeater {
             model: root.tabs

@@ -36,10 +36,14 @@ Rectangle {
             id: column
 
             readonly property real sidePadding: Math.max(24, Math.min(root.width * 0.04, 56))
+            // The column's box, its side paddings included, is at most this wide.
             readonly property real maxWidth: Math.max(680, Math.min(root.width * 0.92, 1440))
+            readonly property real boxWidth: Math.min(maxWidth, pane.availableWidth)
 
-            width: Math.min(maxWidth, pane.availableWidth - 2 * sidePadding)
-            x: (pane.availableWidth - width) / 2
+            objectName: "contentColumn"
+            // Whole pixels, so that the cards' hairlines stay sharp.
+            width: Math.round(boxWidth - 2 * sidePadding)
+            x: Math.round((pane.availableWidth - width) / 2)
             y: 32
 
             BannerArea {

@@ -50,14 +50,17 @@ Row {
             font.pixelSize: 15
             font.weight: 800
             font.letterSpacing: -0.3
-            lineHeight: 1
+            // Line height 1: a line as high as the font size, the glyphs centred on it.
+            height: 15
+            verticalAlignment: Text.AlignVCenter
         }
         T.Label {
             text: "Промоутер"
             color: Theme.color.textMute
             font.family: Theme.font.family
             font.pixelSize: 11
-            lineHeight: 1
+            height: 11
+            verticalAlignment: Text.AlignVCenter
         }
     }
 }
