@@ -38,6 +38,14 @@ private:
         };
     }
 
+    // What the window shows: its content less the popups' overlay, which Qt adds beside it.
+    static QList<QQuickItem *> sceneItems(const QQuickWindow &window)
+    {
+        QList<QQuickItem *> items = window.contentItem()->childItems();
+        items.removeIf([](QQuickItem *item) { return item->inherits("QQuickOverlay"); });
+        return items;
+    }
+
 private Q_SLOTS:
     void initTestCase() { m_motion.provideToQml(); }
     void init() { vt::test::failOnQmlWarnings(); }
@@ -54,8 +62,8 @@ private Q_SLOTS:
         QCOMPARE(window.minimumSize(), QSize(480, 600));
         constexpr int unbounded = (1 << 24) - 1; // what Qt calls no maximum
         QCOMPARE(window.maximumSize(), QSize(unbounded, unbounded));
-        QVERIFY(window.contentItem()->childItems().size() == 1);
-        QCOMPARE(window.contentItem()->childItems().first()->size(), QSizeF(720, 900));
+        QCOMPARE(sceneItems(window).size(), 1);
+        QCOMPARE(sceneItems(window).first()->size(), QSizeF(720, 900));
     }
 
     void sceneFollowsTheWindowAndRestarts()
@@ -63,11 +71,11 @@ private Q_SLOTS:
         MainWindow window(m_policy, m_blobs, rootFactory());
         window.loadScene();
         window.resize(1000, 700);
-        QTRY_COMPARE(window.contentItem()->childItems().first()->size(), QSizeF(1000, 700));
-        QPointer<QQuickItem> before = window.contentItem()->childItems().first();
+        QTRY_COMPARE(sceneItems(window).first()->size(), QSizeF(1000, 700));
+        QPointer<QQuickItem> before = sceneItems(window).first();
         window.restartScene();
         QVERIFY(before.isNull());
-        QCOMPARE(window.contentItem()->childItems().size(), 1);
+        QCOMPARE(sceneItems(window).size(), 1);
         QCOMPARE(window.title(), QStringLiteral("Vitrella · Промоутер"));
     }
 

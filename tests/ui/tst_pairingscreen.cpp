@@ -13,6 +13,8 @@
 #include "tokenstore.h"
 #include "voicestore.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <cmath>
@@ -217,6 +219,40 @@ private Q_SLOTS:
         QVERIFY(!item("connectButton")->isEnabled());
         m_scene.click("connectButton");
         QVERIFY(m_emulator.requestLines().isEmpty());
+    }
+    // The code arrives from the clipboard: by the paste shortcut, or with the mouse through the
+    // field's context menu.
+    void codeIsPasted_data()
+    {
+        QTest::addColumn<bool>("withTheMenu");
+        QTest::newRow("by the shortcut") << false;
+        QTest::newRow("by the context menu") << true;
+    }
+    void codeIsPasted()
+    {
+        QFETCH(bool, withTheMenu);
+        const QString code = QString::fromStdString(m_emulator.pairingCode());
+        QGuiApplication::clipboard()->setText(code);
+        QQuickItem *field = item("codeField");
+        QVERIFY(field);
+        if (withTheMenu) {
+            QTest::mouseClick(
+                m_scene.window.get(), Qt::RightButton, {},
+                field->mapToScene({field->width() / 2, field->height() / 2}).toPoint());
+            QQuickItem *paste = nullptr;
+            QTRY_VERIFY((paste = item("pasteItem")) && paste->isVisible());
+            QVERIFY(paste->isEnabled());
+            QTest::mouseClick(
+                paste->window(), Qt::LeftButton, {},
+                paste->mapToScene({paste->width() / 2, paste->height() / 2}).toPoint());
+        } else {
+            field->forceActiveFocus();
+            QTest::keySequence(m_scene.window.get(), QKeySequence::Paste);
+        }
+        QTRY_COMPARE(field->property("text").toString(), code);
+        QVERIFY(item("connectButton")->isEnabled()); // the view-model has the code too
+        m_scene.click("connectButton");
+        QTRY_VERIFY(m_scene.root->screen() != AppRoot::Screen::Pairing);
     }
 };
 

@@ -84,6 +84,16 @@ Column {
                 Accessible.name: "Код привязки"
                 Accessible.description: placeholderText
 
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: editMenu.popup()
+                }
+                TextEditMenu {
+                    id: editMenu
+
+                    field: codeField
+                }
+
                 background: Rectangle {
                     radius: Theme.radius.md
                     color: Theme.color.surfaceAlt
