@@ -88,7 +88,11 @@ int main(int argc, char *argv[])
     });
 
     try {
-        return QGuiApplication::exec();
+        const int status = QGuiApplication::exec();
+        // Actions that ended in the last turn hand their services back through posted events:
+        // let them, while the bridge and the registry those services use are still here.
+        QCoreApplication::sendPostedEvents();
+        return status;
     } catch (const std::exception &error) {
         failStart("error while running Vitrella Promoter:", QString::fromUtf8(error.what()));
     }

@@ -66,8 +66,10 @@ std::optional<QByteArray> decodeForReview(const QByteArray &oggOpus)
             break;
         if (frames < 0)
             return std::nullopt;
-        for (int i = 0; i < frames * channels; ++i)
-            append<opus_int16>(pcm, block[std::size_t(i)]);
+        const qsizetype values = qsizetype(frames) * channels;
+        const qsizetype at = pcm.size();
+        pcm.resize(at + values * 2);
+        qToLittleEndian<opus_int16>(block.data(), values, pcm.data() + at);
     }
     return wavHeader(channels, pcm.size()) + pcm;
 }

@@ -355,6 +355,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("during");
         QTest::newRow("pairing") << "pairing";
         QTest::newRow("generation") << "generation";
+        QTest::newRow("generation, the key lost") << "generation, key lost";
         QTest::newRow("unpairing") << "unpairing";
     }
     void rootDroppedWhileTheStoreAnswers()
@@ -369,7 +370,9 @@ private Q_SLOTS:
             pairing->submit();
         } else {
             k.readyOnTheFeed();
-            if (during == "generation")
+            if (during == "generation, key lost")
+                k.bridge.items.erase("voice_enc_key"); // a fresh key is made, after the drop
+            if (during.startsWith("generation"))
                 k.root->generate("camp-1");
             else
                 k.root->unpair();
@@ -383,6 +386,8 @@ private Q_SLOTS:
         } else if (during == "unpairing") {
             QTRY_COMPARE(k.bridge.calls.size(), commands + 1); // the refresh token follows
             QVERIFY(!k.bridge.items.contains("refresh_token"));
+        } else if (during == "generation, key lost") {
+            QTRY_VERIFY(k.bridge.items.contains("voice_enc_key")); // written after the drop
         } else {
             QTest::qWait(50); // the key arrives and the sample is decrypted, for nobody
         }

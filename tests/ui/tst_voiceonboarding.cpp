@@ -1,6 +1,7 @@
 // The onboarding view-model without a window: what the live meter and the review line say about a
 // take, and the take's playback address.
 
+#include "action.h"
 #include "blobregistry.h"
 #include "oggopusencoder.h"
 #include "scriptedbridge.h"
@@ -84,23 +85,41 @@ private Q_SLOTS:
     }
 
     // The screen goes (the interface restarts) while the credential store creates the voice key:
-    // the save goes on over the services it holds, and nothing reaches the dropped screen.
+    // the save goes on over the services the action holds, nothing reaches the dropped screen, and
+    // the services go once the action has ended.
     void droppedWhileSaving()
     {
         test::ScriptedBridge bridge;
         bridge.answerAfter = std::chrono::milliseconds(10);
-        const ServicesPtr services = servicesWith(
-            std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(bridge), nullptr));
-        auto m = model(services);
+        auto m = model(servicesWith(
+            std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(bridge), nullptr)));
         take(*m, 35, 0.1, 3);
         QVERIFY(m->canSave());
         QSignalSpy done(m.get(), &VoiceOnboardingViewModel::done);
         m->save();
         QVERIFY(m->saving());
-        m.reset();
-        QTRY_VERIFY(bridge.items.contains("voice_enc_key")); // the key was created and stored
-        QTRY_VERIFY(*settle(services->voiceStore().exists()).value);
+        m.reset(); // the screen, and with it the last hold but the action's
+        QTRY_VERIFY(bridge.items.contains("voice_enc_key")); // created and stored after the drop
         QCOMPARE(done.count(), 0);
+    }
+
+    // Nothing holds the services but the running action: they live exactly as long as it.
+    void servicesLiveAsLongAsTheirAction()
+    {
+        test::ScriptedBridge bridge;
+        bridge.answerAfter = std::chrono::milliseconds(10);
+        ServicesPtr services = servicesWith(
+            std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(bridge), nullptr));
+        const std::weak_ptr<Services> watched = services;
+        QObject receiver;
+        bool handled = false;
+        startAction(&receiver, services,
+                    services->voiceStore().saveEncrypted({"v", "audio/ogg", 35}),
+                    [&](Outcome<QString> saved) { handled = saved.ok(); });
+        services.reset();
+        QVERIFY(!watched.expired()); // the action holds them while the key is made
+        QTRY_VERIFY(handled);
+        QTRY_VERIFY(watched.expired()); // and lets go once it has ended
     }
 
     void playbackAddressLivesWithTheReview()

@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("decodable");
         QTest::newRow("nothing heard") << QByteArray() << true;
         QTest::newRow("not Ogg") << QByteArray("RIFF....WAVE") << false;
-        QTest::newRow("cut after the first page") << QByteArray("OggS\0\2") << false;
+        QTest::newRow("cut after the first page") << QByteArray("OggS\0\2", 6) << false;
     }
     void reviewAudioOfBrokenStreams()
     {

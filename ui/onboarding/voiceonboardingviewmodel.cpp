@@ -102,8 +102,10 @@ void VoiceOnboardingViewModel::start()
     startAction(this, m_services, m_recorder->start(), [this](Outcome<> started) {
         m_starting = false;
         if (!started.ok()) {
-            // The one text for every cause; the cause itself only goes to the log.
-            qCWarning(lcCapture, "voice capture failed to start: %s", started.error->c_str());
+            // The one text for every cause; the cause itself only goes to the log (a fault that
+            // is not one of ours is logged as such already).
+            if (started.expected())
+                qCWarning(lcCapture, "voice capture failed to start: %s", started.error->c_str());
             setError(kStartFailedText);
             return;
         }
@@ -131,7 +133,7 @@ void VoiceOnboardingViewModel::stop()
         return;
     setStepping(false); // before the wait: no reading is added after the stop was pressed
     startAction(this, m_services, m_recorder->stop(), [this](Outcome<VoiceSample> taken) {
-        if (!taken.ok()) {
+        if (!taken.ok() && taken.expected()) {
             // The microphone recorder does not fail to stop; what was taken counts as an empty
             // take.
             qCWarning(lcCapture, "voice capture failed to stop: %s", taken.error->c_str());
