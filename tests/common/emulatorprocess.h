@@ -37,7 +37,11 @@ class EmulatorProcess
 public:
     explicit EmulatorProcess(QStringList extraArgs = {})
     {
-        m_process.setProgram(VT_EMULATOR);
+#ifdef VT_EMULATOR
+        m_process.setProgram(VT_EMULATOR); // the benchmarks name it when they are built
+#else
+        m_process.setProgram(qEnvironmentVariable("VT_EMULATOR")); // ctest's environment
+#endif
         m_process.setArguments(QStringList{"--port", "0", "--generate-delay-ms", "50"} + extraArgs);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setChildProcessModifier(dieWithParent);
