@@ -95,7 +95,7 @@ private Q_SLOTS:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "no-such-platform");
         program.setProcessEnvironment(env);
-        program.start(VT_PROGRAM, QStringList{});
+        program.start(qEnvironmentVariable("VT_PROGRAM"), QStringList{});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 101);
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void programOpensItsWindowAndRuns()
     {
         QProcess program;
-        program.start(VT_PROGRAM, QStringList{});
+        program.start(qEnvironmentVariable("VT_PROGRAM"), QStringList{});
         QVERIFY(program.waitForStarted());
         QVERIFY(!program.waitForFinished(1500)); // still running with its window
         program.kill();
