@@ -61,14 +61,35 @@ public:
         m_process.waitForFinished();
     }
 
-    bool running() const { return !m_origin.empty(); }
-    const std::string &origin() const { return m_origin; }
+    bool running() const
+    {
+        return !m_origin.empty();
+    }
+    const std::string &origin() const
+    {
+        return m_origin;
+    }
 
-    std::string pairingCode() { return call("GET", "/__control/pairing-code")["code"]; }
-    void reset() { call("POST", "/__control/reset"); }
-    void expireTokens() { call("POST", "/__control/expire-tokens"); }
-    void fault(const Json &spec) { call("POST", "/__control/faults", spec); }
-    Json requests() { return call("GET", "/__control/requests"); }
+    std::string pairingCode()
+    {
+        return call("GET", "/__control/pairing-code")["code"];
+    }
+    void reset()
+    {
+        call("POST", "/__control/reset");
+    }
+    void expireTokens()
+    {
+        call("POST", "/__control/expire-tokens");
+    }
+    void fault(const Json &spec)
+    {
+        call("POST", "/__control/faults", spec);
+    }
+    Json requests()
+    {
+        return call("GET", "/__control/requests");
+    }
     // The requests to the platform API since the last reset, as "METHOD /path".
     QStringList requestLines()
     {
