@@ -223,7 +223,9 @@ private Q_SLOTS:
         QFETCH(QString, target);
         auto widget = place(qml);
         QVERIFY(widget);
-        auto *focusable = target.isEmpty() ? widget.get() : test::findItem(widget.get(), target);
+        // The window's whole content: a toast shows from the popups' overlay.
+        auto *focusable =
+            target.isEmpty() ? widget.get() : test::findItem(m_window->contentItem(), target);
         QVERIFY(focusable);
         QTest::mouseMove(m_window.get(), QPoint(599, 599)); // hovering shows the card's slot
         for (int i = 0; i < 5 && m_window->activeFocusItem() != focusable; ++i)
@@ -331,6 +333,39 @@ private Q_SLOTS:
         click(item);
         QTRY_VERIFY(!isOpen());
         QCOMPARE(menu->property("deletions").toInt(), 1);
+    }
+
+    // An open menu and a toast: the toast draws above the menu (both live in the overlay), 24
+    // above the window's bottom edge.
+    void toastDrawsAboveAnOpenMenu()
+    {
+        auto scene = place("Item { width: 600; height: 600;"
+                           " ClipActionMenu { objectName: \"trigger\"; x: 400; y: 300 }"
+                           " UndoToast { objectName: \"toast\"; message: \"Ролик удалён\";"
+                           " duration: 60000 } }");
+        QVERIFY(scene);
+        auto *trigger = test::findItem(scene.get(), "trigger");
+        QVERIFY(trigger);
+        click(trigger);
+        QTRY_VERIFY(trigger->property("open").toBool());
+        QQuickItem *overlay = nullptr;
+        for (auto *child : m_window->contentItem()->childItems())
+            overlay = child->inherits("QQuickOverlay") ? child : overlay;
+        QVERIFY(overlay);
+        QQuickItem *toast = nullptr;
+        QQuickItem *menu = nullptr;
+        for (auto *child : overlay->childItems()) {
+            if (child->objectName() == "toast")
+                toast = child;
+            else if (child->isVisible())
+                menu = child;
+        }
+        QVERIFY2(toast, "the toast is not in the overlay");
+        QVERIFY(menu);
+        QVERIFY(toast->z() > menu->z());
+        const auto box = [toast] { return toast->mapRectToScene(toast->boundingRect()); };
+        QTRY_COMPARE(box().bottom(), m_window->height() - 24.0);            // once it has slid in
+        QVERIFY(qAbs(box().center().x() - m_window->width() / 2.0) <= 0.5); // on whole pixels
     }
 
     void toastShowsItsMessageAndUndo()

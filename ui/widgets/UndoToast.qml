@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as T
+import QtQuick.Templates as Templates
 import Vitrella.Ui
 
 // A navy toast 24 above the window's bottom edge with an undo action. It calls expire once,
@@ -12,6 +13,16 @@ Rectangle {
     property int duration: 5000
     signal undo
     signal expire
+
+    // Above everything, an open menu included: menus are popups in the window's overlay, so the
+    // toast shows from there as soon as it is in a window. Its owner still owns it.
+    readonly property Item overlay: Templates.Overlay.overlay
+    onOverlayChanged: root.moveToOverlay()
+    Component.onCompleted: root.moveToOverlay()
+    function moveToOverlay() {
+        if (root.overlay && root.parent !== root.overlay)
+            root.parent = root.overlay
+    }
 
     z: 1000
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
