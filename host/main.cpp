@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
     };
     MainWindow window(policy, blobs, [&]() -> std::unique_ptr<QObject> {
         return std::make_unique<AppRoot>(AppRootContext{
-            &bridge, &blobs, nullptr, build::apiOrigin, {}, restart, {}, build::demoMode});
+            {&bridge, &blobs, nullptr, build::apiOrigin, {}, build::demoMode}, restart, {}});
     });
     mainWindow = &window;
     QTimer::singleShot(0, &window, [&window] {

@@ -27,9 +27,9 @@ public:
     explicit SceneFixture(const std::string &apiOrigin)
         : policy(QString::fromStdString(apiOrigin))
     {
-        context.blobs = &blobs;
-        context.transport = std::make_shared<NetworkTransport>(network, apiOrigin);
-        context.apiOrigin = apiOrigin;
+        context.services.blobs = &blobs;
+        context.services.transport = std::make_shared<NetworkTransport>(network, apiOrigin);
+        context.services.apiOrigin = apiOrigin;
         motion.provideToQml();
     }
 

@@ -30,11 +30,9 @@ private:
     {
         return [this]() -> std::unique_ptr<QObject> {
             return std::make_unique<AppRoot>(AppRootContext{
-                nullptr,
-                &m_blobs,
-                std::make_shared<NetworkTransport>(m_network, "http://127.0.0.1:8787"),
-                "http://127.0.0.1:8787",
-                {}});
+                {nullptr, &m_blobs,
+                 std::make_shared<NetworkTransport>(m_network, "http://127.0.0.1:8787"),
+                 "http://127.0.0.1:8787"}});
         };
     }
 

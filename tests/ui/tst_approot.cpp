@@ -43,8 +43,8 @@ struct Fixture {
     AppRoot root;
 
     explicit Fixture(bool voiceStored)
-        : root(AppRootContext{&bridge, &blobs, transport, "https://api.test",
-                              [voiceStored](NativeBridge *) { return voiceStore(voiceStored); }})
+        : root(AppRootContext{{&bridge, &blobs, transport, "https://api.test",
+                               [voiceStored](NativeBridge *) { return voiceStore(voiceStored); }}})
     {}
 
     void pairAs(const QByteArray &claims)
@@ -80,10 +80,10 @@ struct SlowKeychain {
             settle(earlierRun.saveEncrypted({"voice", "audio/ogg", 35}));
         }
         root = std::make_unique<AppRoot>(AppRootContext{
-            &bridge, &blobs, transport, "https://api.test", [database](NativeBridge *bridge) {
-                return std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(*bridge),
-                                                    std::make_unique<VoiceDatabase>(database));
-            }});
+            {&bridge, &blobs, transport, "https://api.test", [database](NativeBridge *bridge) {
+                 return std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(*bridge),
+                                                     std::make_unique<VoiceDatabase>(database));
+             }}});
         transport->answer("/v1/devices/token", 200, kTokenAnswer);
         transport->answer("/v1/promoter/generate", 200, kGenerated);
         bridge.calls.clear();
@@ -303,14 +303,8 @@ private Q_SLOTS:
     {
         BlobRegistry blobs;
         auto transport = std::make_shared<test::ScriptedTransport>("https://api.test");
-        AppRoot root(AppRootContext{nullptr,
-                                    &blobs,
-                                    transport,
-                                    "https://api.test",
-                                    [](NativeBridge *) { return voiceStore(false); },
-                                    {},
-                                    {},
-                                    true});
+        AppRoot root(AppRootContext{{nullptr, &blobs, transport, "https://api.test",
+                                     [](NativeBridge *) { return voiceStore(false); }, true}});
         QVERIFY(root.demoMode());
         PromoterApi &api = root.services()->promoterApi();
         const auto poster = settle(api.posterBlobUrl("camp-1"));

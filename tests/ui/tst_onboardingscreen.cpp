@@ -125,8 +125,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_scene.context.bridge = &m_bridge;
-        m_scene.context.makeVoiceStore = [this](NativeBridge *bridge) {
+        m_scene.context.services.bridge = &m_bridge;
+        m_scene.context.services.makeVoiceStore = [this](NativeBridge *bridge) {
             auto store = std::make_unique<VoiceStore>(
                 std::make_unique<VoiceKeyStore>(*bridge),
                 std::make_unique<VoiceDatabase>(m_dir->filePath("vitrella-voice.sqlite")));

@@ -68,8 +68,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_emulator.running());
-        m_scene.context.bridge = &m_bridge;
-        m_scene.context.makeVoiceStore = [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
+        m_scene.context.services.bridge = &m_bridge;
+        m_scene.context.services.makeVoiceStore =
+            [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
             if (m_voiceStored)
                 return std::make_unique<StoredVoice>();
             return std::make_unique<VoiceStore>(nullptr, nullptr);

@@ -63,7 +63,8 @@ private Q_SLOTS:
         if (QGuiApplication::platformName() != "xcb")
             QSKIP("grabs need a real display (xcb under Xvfb)");
         QVERIFY(m_emulator.running());
-        m_scene.context.makeVoiceStore = [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
+        m_scene.context.services.makeVoiceStore =
+            [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
             if (m_voiceStored)
                 return std::make_unique<StoredVoice>();
             return std::make_unique<VoiceStore>(nullptr, nullptr);

@@ -14,9 +14,7 @@ namespace vt {
 
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
-    , m_services(Services::create(
-          ServicesContext{context.bridge, context.blobs, std::move(context.transport),
-                          context.apiOrigin, std::move(context.makeVoiceStore), context.demoMode}))
+    , m_services(Services::create(std::move(context.services)))
     , m_makeVoiceRecorder(context.makeVoiceRecorder ? std::move(context.makeVoiceRecorder)
                                                     : createVoiceRecorder)
     , m_restartInterface(std::move(context.restartInterface))

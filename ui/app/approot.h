@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
 Q_MOC_INCLUDE("pairingviewmodel.h")
 Q_MOC_INCLUDE("voiceonboardingviewmodel.h")
@@ -22,20 +21,14 @@ class PairingViewModel;
 class VoiceOnboardingViewModel;
 class VoiceSampleDownload;
 
-// What the application root is built from: the host's bridge (absent when the interface runs on
-// its own), the blob registry the scene shows images from, the HTTP transport and the API origin.
+// What the application root is built from: what its services are built from, and the host's
+// hooks.
 struct AppRootContext {
-    NativeBridge *bridge = nullptr;
-    BlobRegistry *blobs = nullptr;
-    std::shared_ptr<HttpTransport> transport; // null: the root's own, over its own network access
-    std::string apiOrigin;
-    // Builds the voice store; given the bridge (or null). Tests substitute their own.
-    std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
+    ServicesContext services;
     // Asks the host to drop the whole interface, this root included, and build it anew.
     std::function<void()> restartInterface;
     // Makes the recorder of each onboarding screen; the microphone unless tests substitute theirs.
     std::function<std::unique_ptr<AbstractVoiceRecorder>()> makeVoiceRecorder;
-    bool demoMode = false; // the build's demo-mode setting
 };
 
 // The top of the interface: builds the services once, holds the current screen and the facts
