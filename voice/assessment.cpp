@@ -4,13 +4,18 @@
 
 namespace vt {
 
+double levelDb(double rms)
+{
+    return rms > 0 ? 20 * std::log10(rms) : -100;
+}
+
 SampleAssessment assessSample(double durationSec, double avgRms)
 {
     SampleAssessment result;
     result.durationSec = durationSec;
-    result.levelDb = avgRms > 0 ? 20 * std::log10(avgRms) : -100;
+    result.levelDb = levelDb(avgRms);
 
-    if (durationSec < 20)
+    if (durationSec < kMinimumTakeSeconds)
         result.reasons << QStringLiteral(
             "Запись короче 20 секунд. Запишите 30–60 секунд в тихой комнате.");
     else if (durationSec < 30)

@@ -15,6 +15,12 @@ struct SampleAssessment {
     double levelDb = 0; // the average level relative to full scale
 };
 
+// A take shorter than this cannot become the sample.
+inline constexpr double kMinimumTakeSeconds = 20;
+
+// A level (an RMS of samples in −1 … 1) in dB relative to full scale; silence reads −100 dB.
+double levelDb(double rms);
+
 // durationSec: the take's length; avgRms: the mean of the per-frame RMS readings (0 when none).
 SampleAssessment assessSample(double durationSec, double avgRms);
 

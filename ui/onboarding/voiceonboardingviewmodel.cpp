@@ -239,23 +239,15 @@ void VoiceOnboardingViewModel::setSaving(bool saving)
     Q_EMIT canSaveChanged();
 }
 
-namespace {
-// The live meter's reading of a level (an RMS of samples in −1 … 1); silence reads −100 dB.
-double meterDb(double rms)
-{
-    return rms > 0 ? 20 * std::log10(rms) : -100;
-}
-} // namespace
-
 VoiceOnboardingViewModel::LevelBand VoiceOnboardingViewModel::levelBandOf(double rms)
 {
-    const double db = meterDb(rms);
+    const double db = levelDb(rms);
     return db > -6 ? LevelBand::Loud : db >= -24 ? LevelBand::Good : LevelBand::Quiet;
 }
 
 double VoiceOnboardingViewModel::meterAmplitudeOf(double rms)
 {
-    return 0.14 + 0.86 * std::fmin(1.0, std::fmax(0.0, (meterDb(rms) + 55) / 49));
+    return 0.14 + 0.86 * std::fmin(1.0, std::fmax(0.0, (levelDb(rms) + 55) / 49));
 }
 
 } // namespace vt

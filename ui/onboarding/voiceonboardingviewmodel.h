@@ -52,9 +52,6 @@ public:
     enum class LevelBand { Quiet, Good, Loud };
     Q_ENUM(LevelBand)
 
-    // The take runs on at least this long before the screen stops urging to read on.
-    static constexpr double kMinimumSeconds = 20;
-
     VoiceOnboardingViewModel(ServicesPtr services, std::unique_ptr<AbstractVoiceRecorder> recorder,
                              QObject *parent = nullptr);
     ~VoiceOnboardingViewModel() override;
@@ -73,7 +70,8 @@ public:
     double elapsed() const { return m_elapsed; }
     LevelBand levelBand() const { return levelBandOf(m_level); }
     double meterAmplitude() const { return meterAmplitudeOf(m_level); }
-    bool belowMinimum() const { return m_elapsed < kMinimumSeconds; }
+    // The screen urges to read on until the take is long enough to be kept.
+    bool belowMinimum() const { return m_elapsed < kMinimumTakeSeconds; }
     static LevelBand levelBandOf(double rms);
     // The meter's bar scale for a level: 0.14 at −55 dB and below, rising linearly to 1 at −6 dB.
     static double meterAmplitudeOf(double rms);
