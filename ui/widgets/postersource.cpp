@@ -1,5 +1,7 @@
 #include "postersource.h"
 
+#include "blobregistry.h"
+
 #include <QDebug>
 #include <QJSEngine>
 #include <QPointer>
@@ -10,7 +12,8 @@ namespace {
 
 void releaseThrough(const QJSValue &release, const QString &address)
 {
-    if (PosterSource::isReleasable(address) && release.isCallable())
+    // Only blob addresses are released; built-in ones stay.
+    if (BlobRegistry::isBlobAddress(address) && release.isCallable())
         release.call({QJSValue(address)});
 }
 
@@ -53,11 +56,6 @@ PosterSource::PosterSource(QObject *parent)
 PosterSource::~PosterSource()
 {
     releaseThrough(m_release, m_address);
-}
-
-bool PosterSource::isReleasable(const QString &address)
-{
-    return address.startsWith(QLatin1String("blob:"));
 }
 
 void PosterSource::setThumbId(const QString &thumbId)

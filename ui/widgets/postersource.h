@@ -34,8 +34,6 @@ public:
     void setRelease(const QJSValue &release);
     QString address() const { return m_address; }
 
-    static bool isReleasable(const QString &address);
-
     void classBegin() override { m_complete = false; }
     void componentComplete() override;
 
