@@ -4,6 +4,7 @@
 #include "contentpolicy.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -83,6 +84,9 @@ void MainWindow::restartScene()
 void MainWindow::dropScene()
 {
     m_scene.reset(); // the scene's bindings look at the root: it goes first
+    // Items a loader let go of earlier are deleted now, while the root and the engine that their
+    // destructors still call into exist (a thumbnail gives its poster back through the engine).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_root.reset();
     m_engine.reset();
     m_urlInterceptor.reset();

@@ -86,7 +86,7 @@ Item {
 
     Component { id: pairingScreen; PairingScreen { appRoot: root.appRoot } }
     Component { id: onboardingScreen; VoiceOnboardingScreen { appRoot: root.appRoot } }
-    Component { id: feedScreen; PlaceholderScreen { name: "feed" } }
+    Component { id: feedScreen; FeedScreen { appRoot: root.appRoot } }
     Component { id: creativesScreen; PlaceholderScreen { name: "creatives" } }
     Component { id: viewerScreen; PlaceholderScreen { name: "viewer" } }
     Component { id: balanceScreen; PlaceholderScreen { name: "balance" } }

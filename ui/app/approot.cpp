@@ -1,8 +1,10 @@
 #include "approot.h"
 
 #include "action.h"
+#include "feedviewmodel.h"
 #include "pairing.h"
 #include "pairingviewmodel.h"
+#include "posterlender.h"
 #include "promoterapi.h"
 #include "tokenstore.h"
 #include "voiceonboardingviewmodel.h"
@@ -15,6 +17,7 @@ namespace vt {
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
     , m_services(Services::create(std::move(context.services)))
+    , m_posters(std::make_unique<PosterLender>(m_services))
     , m_makeVoiceRecorder(context.makeVoiceRecorder ? std::move(context.makeVoiceRecorder)
                                                     : createVoiceRecorder)
     , m_restartInterface(std::move(context.restartInterface))
@@ -38,6 +41,13 @@ VoiceOnboardingViewModel *AppRoot::createOnboarding(QObject *owner)
 {
     auto *model = new VoiceOnboardingViewModel(m_services, m_makeVoiceRecorder(), owner);
     connect(model, &VoiceOnboardingViewModel::done, this, &AppRoot::voiceSaved);
+    return model;
+}
+
+FeedViewModel *AppRoot::createFeed(QObject *owner)
+{
+    auto *model = new FeedViewModel(m_services, owner);
+    connect(model, &FeedViewModel::generateRequested, this, &AppRoot::generate);
     return model;
 }
 

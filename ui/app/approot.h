@@ -10,13 +10,17 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("feedviewmodel.h")
 Q_MOC_INCLUDE("pairingviewmodel.h")
+Q_MOC_INCLUDE("posterlender.h")
 Q_MOC_INCLUDE("voiceonboardingviewmodel.h")
 Q_MOC_INCLUDE("voicesampledownload.h")
 
 namespace vt {
 
 class AbstractVoiceRecorder;
+class FeedViewModel;
+class PosterLender;
 class PairingViewModel;
 class VoiceOnboardingViewModel;
 class VoiceSampleDownload;
@@ -47,6 +51,8 @@ class AppRoot : public QObject
     Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
     Q_PROPERTY(bool tabbed READ tabbed NOTIFY tabbedChanged)
     Q_PROPERTY(bool demoMode READ demoMode CONSTANT)
+    // Poster addresses for every screen's thumbnails.
+    Q_PROPERTY(vt::PosterLender *posters READ posters CONSTANT)
 public:
     enum class Screen { Pairing, Onboarding, Feed, Creatives, Viewer, Balance, Settings };
     Q_ENUM(Screen)
@@ -63,6 +69,8 @@ public:
     bool tabbed() const { return !m_userId.isEmpty() && m_hasVoice; }
     bool demoMode() const;
 
+    PosterLender *posters() const { return m_posters.get(); }
+
     const ServicesPtr &services() const { return m_services; }
     TokenStore &tokenStore() const { return m_services->tokenStore(); }
     VoiceStore &voiceStore() const { return m_services->voiceStore(); }
@@ -71,6 +79,8 @@ public:
     Q_INVOKABLE vt::PairingViewModel *createPairing(QObject *owner);
     // The onboarding screen's view-model, with a recorder of its own.
     Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
+    // The offer feed's view-model; its picks reach generate().
+    Q_INVOKABLE vt::FeedViewModel *createFeed(QObject *owner);
     // Saving the voice sample to a file of the promoter's choosing.
     Q_INVOKABLE vt::VoiceSampleDownload *createVoiceSampleDownload(QObject *owner);
 
@@ -123,6 +133,7 @@ private:
     void setBanner(const QString &banner);
 
     ServicesPtr m_services;
+    std::unique_ptr<PosterLender> m_posters;
     std::function<std::unique_ptr<AbstractVoiceRecorder>()> m_makeVoiceRecorder;
     std::function<void()> m_restartInterface;
 

@@ -9,6 +9,7 @@ Item {
 
     property string text
 
+    implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
     visible: text.length > 0
     Accessible.role: Accessible.AlertMessage

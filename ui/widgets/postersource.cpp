@@ -13,8 +13,15 @@ namespace {
 void releaseThrough(const QJSValue &release, const QString &address)
 {
     // Only blob addresses are released; built-in ones stay.
-    if (BlobRegistry::isBlobAddress(address) && release.isCallable())
-        release.call({QJSValue(address)});
+    if (!BlobRegistry::isBlobAddress(address))
+        return;
+    if (!release.isCallable()) {
+        qWarning("PosterSource: no release function, a poster stays held");
+        return;
+    }
+    const QJSValue result = release.call({QJSValue(address)});
+    if (result.isError())
+        qWarning().noquote() << "PosterSource: release failed:" << result.toString();
 }
 
 } // namespace
@@ -37,7 +44,7 @@ public:
         const bool taken = !m_answered && m_source && m_source->m_ticket == m_number;
         m_answered = true;
         if (taken)
-            m_source->setAddress(address);
+            m_source->take(address, m_release);
         else
             releaseThrough(m_release, address);
     }
@@ -55,7 +62,7 @@ PosterSource::PosterSource(QObject *parent)
 
 PosterSource::~PosterSource()
 {
-    releaseThrough(m_release, m_address);
+    releaseThrough(m_heldRelease, m_address);
 }
 
 void PosterSource::setThumbId(const QString &thumbId)
@@ -80,8 +87,11 @@ void PosterSource::setRelease(const QJSValue &release)
 {
     if (release.strictlyEquals(m_release))
         return;
+    const bool couldRelease = m_release.isCallable();
     m_release = release;
     Q_EMIT releaseChanged();
+    if (!couldRelease && m_release.isCallable())
+        request(); // the poster waited for a way to give it back
 }
 
 void PosterSource::componentComplete()
@@ -95,9 +105,11 @@ void PosterSource::request()
     if (!m_complete)
         return;
     const quint64 ticket = ++m_ticket;
-    releaseThrough(m_release, m_address);
+    releaseThrough(m_heldRelease, m_address);
+    m_heldRelease = QJSValue();
     setAddress({});
-    if (m_thumbId.isEmpty() || !m_resolve.isCallable())
+    // A blob address is only taken by a thumbnail that can give it back.
+    if (m_thumbId.isEmpty() || !m_resolve.isCallable() || !m_release.isCallable())
         return;
     QJSEngine *engine = qjsEngine(this);
     if (!engine) {
@@ -112,6 +124,12 @@ void PosterSource::request()
     const QJSValue result = m_resolve.call({QJSValue(m_thumbId), done});
     if (result.isError())
         qWarning().noquote() << "PosterSource: resolve failed:" << result.toString();
+}
+
+void PosterSource::take(const QString &address, const QJSValue &release)
+{
+    m_heldRelease = release;
+    setAddress(address);
 }
 
 void PosterSource::setAddress(const QString &address)

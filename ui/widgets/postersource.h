@@ -10,9 +10,10 @@ namespace vt {
 
 // The poster address of a thumbnail and the blob address it holds. The thumbnail's user lends it
 // two functions: resolve(thumbId, done), which calls done(address) now or later, and
-// release(address). A "blob:" address taken here is released exactly once: when the inputs change,
-// when this object goes, or on arrival when nobody is waiting for it any more (this object gone, or
-// asked again since). Built-in addresses ("/demo-poster.png") are never released.
+// release(address); nothing is asked for until both are there. A "blob:" address taken here is
+// released exactly once: when the inputs change, when this object goes, or on arrival when nobody
+// is waiting for it any more (this object gone, or asked again since). Built-in addresses
+// ("/demo-poster.png") are never released.
 class PosterSource : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -48,12 +49,16 @@ private:
 
     // Drops what is held and asks again; earlier answers stop mattering.
     void request();
+    // Holds the answered address with the release function of its request: the lender's binding
+    // may be gone by the time the address is let go (the screen is being torn down).
+    void take(const QString &address, const QJSValue &release);
     void setAddress(const QString &address);
 
     QString m_thumbId;
     QJSValue m_resolve;
     QJSValue m_release;
     QString m_address;
+    QJSValue m_heldRelease;
     quint64 m_ticket = 0;
     // False while QML sets the initial properties, so that they cause one request, not three.
     bool m_complete = true;

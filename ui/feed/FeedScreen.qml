@@ -1,0 +1,159 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Vitrella.Ui
+
+// The offer feed: the catalog as cards; a pick has the root voice a clip of the offer.
+Column {
+    id: root
+
+    required property AppRoot appRoot
+    readonly property FeedViewModel model: appRoot.createFeed(root)
+
+    objectName: "screen-feed"
+    spacing: 0
+
+    VtFadeUp { target: root }
+    Component.onCompleted: root.model.load()
+
+    // The title and the count pill on one text baseline, at the two ends.
+    Item {
+        width: root.width
+        height: title.implicitHeight
+
+        VtText {
+            id: title
+
+            objectName: "title"
+            text: "Ролики"
+            textStyle: Theme.type.h1
+            wrapMode: Text.NoWrap
+            Accessible.role: Accessible.Heading
+        }
+        Rectangle {
+            objectName: "countPill"
+            visible: root.model.countText.length > 0
+            anchors.right: parent.right
+            anchors.baseline: title.baseline
+            anchors.baselineOffset: countLabel.y + countLabel.baselineOffset
+            implicitWidth: countLabel.implicitWidth + 20 + 2
+            implicitHeight: countLabel.implicitHeight + 6 + 2
+            width: implicitWidth
+            height: implicitHeight
+            radius: height / 2
+            color: Theme.color.surfaceAlt
+            border.width: 1
+            border.color: Theme.color.border
+            Accessible.role: Accessible.StaticText
+            Accessible.name: countLabel.text
+
+            VtText {
+                id: countLabel
+
+                objectName: "countText"
+                x: 11
+                y: 4
+                text: root.model.countText
+                textStyle: Theme.type.caption
+                color: Theme.color.textMute
+                wrapMode: Text.NoWrap
+                Accessible.ignored: true
+            }
+        }
+    }
+    Item { width: 1; height: 8 }
+    VtText {
+        objectName: "lead"
+        width: root.width
+        text: "Выберите оффер — мы озвучим обзор вашим голосом, вы одобрите и опубликуете."
+        textStyle: Theme.type.small
+        color: Theme.color.textSoft
+    }
+    Item { width: 1; height: 24 }
+
+    ResponsiveGrid {
+        id: grid
+
+        objectName: "grid"
+        width: root.width
+        height: implicitHeight
+        windowWidth: root.Window.width
+
+        Repeater {
+            model: root.model.loading ? 4 : 0
+
+            Skeleton {
+                objectName: "skeleton"
+                implicitHeight: 196
+            }
+        }
+        Repeater {
+            objectName: "offers"
+            model: root.model.offers
+
+            OfferCard {
+                required property string campaignId
+                required property string title
+                required property string brand
+                required property string description
+                required property string disclosure
+
+                objectName: "offer-" + campaignId
+                seed: campaignId
+                thumbId: campaignId
+                resolveThumb: root.appRoot.posters.offerPoster
+                releaseThumb: root.appRoot.posters.release
+                badge: disclosure
+                clickable: true
+                onClicked: root.model.pick(campaignId)
+                actions: Button {
+                    objectName: "generate"
+                    width: parent ? parent.width : implicitWidth
+                    text: "Сделать своим голосом"
+                    onClicked: root.model.pick(campaignId)
+                }
+            }
+        }
+    }
+
+    Item {
+        width: 1
+        height: 16
+        visible: root.model.failed || root.model.empty
+    }
+    // The message, a space, then the way back to a fresh start.
+    Row {
+        objectName: "errorLine"
+        visible: root.model.failed
+        width: root.width
+        spacing: space.advanceWidth
+
+        AlertLine {
+            objectName: "error"
+            width: Math.min(implicitWidth, root.width - retry.width - parent.spacing)
+            text: "Не удалось загрузить ленту: " + root.model.error
+        }
+        TextButton {
+            id: retry
+
+            objectName: "retry"
+            text: "Повторить"
+            onClicked: root.appRoot.restartInterface()
+        }
+        TextMetrics {
+            id: space
+
+            font.family: Theme.font.family
+            font.pixelSize: Theme.type.small.size
+            text: " "
+        }
+    }
+    VtText {
+        objectName: "emptyLine"
+        visible: root.model.empty
+        width: root.width
+        text: "Пока нет доступных роликов. Новые офферы появляются регулярно."
+        textStyle: Theme.type.small
+        color: Theme.color.textSoft
+    }
+}

@@ -1,0 +1,34 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Vitrella.Ui
+
+// A button drawn as text alone: no border, no background, in emerald, with the hand pointer.
+T.AbstractButton {
+    id: root
+
+    property var textStyle: Theme.type.small
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    contentItem: VtText {
+        id: label
+
+        text: root.text
+        textStyle: root.textStyle
+        color: Theme.color.emerald
+        wrapMode: Text.NoWrap
+        Accessible.ignored: true
+    }
+    background: Item {
+        FocusRing { shown: root.visualFocus }
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}
