@@ -125,7 +125,8 @@ private Q_SLOTS:
              {"NoticeBanner",     "VtText",      "Button",     "Card",      "BrandMark",
               "Spinner",          "SvgIcon",     "Shadow",     "Badge",     "SectionCaption",
               "IncomeDisclaimer", "PosterThumb", "OfferCard",  "Skeleton",  "ClipActionMenu",
-              "UndoToast",        "VtScrollBar", "LevelMeter", "AlertLine", "PrivacyNote"})
+              "UndoToast",        "VtScrollBar", "LevelMeter", "AlertLine", "PrivacyNote",
+              "TabularText"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()
@@ -471,6 +472,16 @@ private Q_SLOTS:
         const qreal still = spinner->rotation();
         QTest::qWait(100);
         QCOMPARE(spinner->rotation(), still);
+    }
+
+    // A number counting down does not move the words beside it, whatever the font's digits.
+    void tabularTextKeepsItsWidth()
+    {
+        auto narrow = place("TabularText { text: \"ещё ~11 сек\"; textStyle: Theme.type.caption }");
+        auto wide = place("TabularText { text: \"ещё ~40 сек\"; textStyle: Theme.type.caption }");
+        QVERIFY(narrow && wide);
+        QCOMPARE(narrow->implicitWidth(), wide->implicitWidth());
+        QCOMPARE(narrow->property("text").toString(), QStringLiteral("ещё ~11 сек"));
     }
 
     // The promoter turns animations off in the system's settings while the program runs: the
