@@ -1,6 +1,7 @@
 #include "approot.h"
 
 #include "action.h"
+#include "generationprogress.h"
 #include "pairing.h"
 #include "pairingviewmodel.h"
 #include "promoterapi.h"
@@ -10,7 +11,18 @@
 #include "voicesampledownload.h"
 #include "voicestore.h"
 
+#include <chrono>
+
 namespace vt {
+namespace {
+
+qint64 steadyClock()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
@@ -18,6 +30,7 @@ AppRoot::AppRoot(AppRootContext context, QObject *parent)
     , m_makeVoiceRecorder(context.makeVoiceRecorder ? std::move(context.makeVoiceRecorder)
                                                     : createVoiceRecorder)
     , m_restartInterface(std::move(context.restartInterface))
+    , m_clock(context.clock ? std::move(context.clock) : steadyClock)
 {}
 
 AppRoot::~AppRoot() = default;
@@ -44,6 +57,11 @@ VoiceOnboardingViewModel *AppRoot::createOnboarding(QObject *owner)
 VoiceSampleDownload *AppRoot::createVoiceSampleDownload(QObject *owner)
 {
     return new VoiceSampleDownload(m_services, owner);
+}
+
+GenerationProgress *AppRoot::createGenerationProgress(QObject *owner)
+{
+    return new GenerationProgress(m_clock, owner);
 }
 
 void AppRoot::paired()

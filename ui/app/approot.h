@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("generationprogress.h")
 Q_MOC_INCLUDE("pairingviewmodel.h")
 Q_MOC_INCLUDE("voiceonboardingviewmodel.h")
 Q_MOC_INCLUDE("voicesampledownload.h")
@@ -17,6 +18,7 @@ Q_MOC_INCLUDE("voicesampledownload.h")
 namespace vt {
 
 class AbstractVoiceRecorder;
+class GenerationProgress;
 class PairingViewModel;
 class VoiceOnboardingViewModel;
 class VoiceSampleDownload;
@@ -29,6 +31,9 @@ struct AppRootContext {
     std::function<void()> restartInterface;
     // Makes the recorder of each onboarding screen; the microphone unless tests substitute theirs.
     std::function<std::unique_ptr<AbstractVoiceRecorder>()> makeVoiceRecorder;
+    // Milliseconds, only ever forward: the generation panel's clock. A steady clock unless tests
+    // move their own.
+    std::function<qint64()> clock;
 };
 
 // The top of the interface: builds the services once, holds the current screen and the facts
@@ -73,6 +78,8 @@ public:
     Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
     // Saving the voice sample to a file of the promoter's choosing.
     Q_INVOKABLE vt::VoiceSampleDownload *createVoiceSampleDownload(QObject *owner);
+    // The state of one appearance of the generation progress panel, its clock starting now.
+    Q_INVOKABLE vt::GenerationProgress *createGenerationProgress(QObject *owner);
 
     // The screens' outcomes.
     Q_INVOKABLE void paired();
@@ -125,6 +132,7 @@ private:
     ServicesPtr m_services;
     std::function<std::unique_ptr<AbstractVoiceRecorder>()> m_makeVoiceRecorder;
     std::function<void()> m_restartInterface;
+    std::function<qint64()> m_clock;
 
     Screen m_screen = Screen::Pairing;
     QString m_userId;
