@@ -145,6 +145,115 @@ private Q_SLOTS:
         clock.ms += 6000;
         QTRY_COMPARE(progress.stageId(), QStringLiteral("synthesis"));
     }
+
+    // The panel as built by the root, over its clock: the figures of the model, and each stage
+    // row drawn done, active or pending.
+    void panelShowsTheFigures_data()
+    {
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<QString>("rows"); // d(one), a(ctive), p(ending), one per stage
+        QTest::addColumn<bool>("wave");
+        QTest::newRow("appearance") << 0LL << "ещё ~40 сек"
+                                    << "Генерация ролика: Проверяем образец голоса, 0%" << 0
+                                    << "Проверяем образец голоса. 0 процентов."
+                                    << "appp" << false;
+        QTest::newRow("synthesis") << 6000LL << "ещё ~34 сек"
+                                   << "Генерация ролика: Синтезируем ваш голос, 15%" << 15
+                                   << "Синтезируем ваш голос. 15 процентов."
+                                   << "ddap" << true;
+        QTest::newRow("almost done")
+            << 34600LL << "почти готово…"
+            << "Генерация ролика: Собираем ролик, 87%" << 87 << "Собираем ролик. 80 процентов."
+            << "ddda" << false;
+    }
+    void panelShowsTheFigures()
+    {
+        QFETCH(qint64, elapsed);
+        QFETCH(QString, rows);
+        ManualClock clock;
+        AppRootContext context;
+        context.services.transport = std::make_shared<test::ScriptedTransport>("https://api.test");
+        context.services.apiOrigin = "https://api.test";
+        context.services.makeVoiceStore = [](NativeBridge *) {
+            return std::make_unique<VoiceStore>(nullptr, nullptr);
+        };
+        context.clock = clock.function();
+        AppRoot root(std::move(context));
+
+        QQmlComponent component(&m_engine);
+        component.setData("import Vitrella.Ui\nGenerationProgressPanel { width: 430 }",
+                          QUrl("qrc:/test/Panel.qml"));
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{"appRoot", QVariant::fromValue(&root)}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *panel = qobject_cast<QQuickItem *>(object.get());
+        panel->setParentItem(m_window->contentItem());
+        auto *model = panel->property("model").value<GenerationProgress *>();
+        QVERIFY(model);
+        // Through the beginning of every stage on the way, as the timer would.
+        const qint64 start = clock.ms;
+        for (const qint64 t : {qint64(2000), qint64(6000), qint64(32000), elapsed}) {
+            if (t > elapsed)
+                break;
+            clock.ms = start + t;
+            model->tick();
+        }
+
+        const auto item = [&](const QString &name) {
+            auto *found = test::findItem(panel, name);
+            if (!found)
+                qWarning("no item %s", qPrintable(name));
+            return found;
+        };
+        auto *remaining = item("generationHeaderRemaining");
+        auto *bar = item("generationProgressBar");
+        auto *live = item("generationLiveRegion");
+        auto *synthesis = item("synthesisWave");
+        QVERIFY(remaining && bar && live && synthesis);
+        QTEST(remaining->property("text").toString(), "remaining");
+
+        auto *barAccess = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(barAccess);
+        QCOMPARE(barAccess->role(), QAccessible::ProgressBar);
+        QTEST(barAccess->text(QAccessible::Name), "name");
+        QVERIFY2(barAccess->valueInterface(),
+                 "the bar's value does not reach assistive technology");
+        QTEST(barAccess->valueInterface()->currentValue().toInt(), "value");
+        QCOMPARE(barAccess->valueInterface()->minimumValue().toInt(), 0);
+        QCOMPARE(barAccess->valueInterface()->maximumValue().toInt(), 100);
+
+        auto *liveAccess = QAccessible::queryAccessibleInterface(live);
+        QVERIFY(liveAccess);
+        QTEST(liveAccess->text(QAccessible::Name), "announced");
+        QVERIFY(live->width() <= 1 && live->height() <= 1 && live->clip());
+
+        QFETCH(bool, wave);
+        QCOMPARE(synthesis->opacity(), wave ? 1.0 : 0.4);
+
+        struct Look {
+            qreal opacity;
+            QColor colour;
+            int weight;
+        };
+        const QHash<QChar, Look> looks{{'d', {1.0, QColor("#185c3f"), QFont::Normal}},
+                                       {'a', {1.0, QColor("#0A1730"), QFont::DemiBold}},
+                                       {'p', {0.4, QColor("#6B7794"), QFont::Normal}}};
+        for (int i = 0; i < rows.size(); ++i) {
+            const Look look = looks.value(rows[i]);
+            auto *row = item("stageRow" + QString::number(i));
+            auto *label = item("stageLabel" + QString::number(i));
+            QVERIFY(row && label);
+            QCOMPARE(row->opacity(), look.opacity);
+            QCOMPARE(label->property("color").value<QColor>(), look.colour);
+            QCOMPARE(label->property("font").value<QFont>().weight(), look.weight);
+            for (const char *mark : {"doneMark", "activeMark", "pendingMark"})
+                QCOMPARE(test::findItem(row, mark)->isVisible(), mark[0] == rows[i].toLatin1());
+        }
+    }
 };
 
 QTEST_MAIN(GenerationProgressTest)

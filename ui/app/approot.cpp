@@ -1,5 +1,6 @@
 #include "approot.h"
 
+#include "accessibleprogressbar.h"
 #include "action.h"
 #include "generationprogress.h"
 #include "pairing.h"
@@ -31,7 +32,10 @@ AppRoot::AppRoot(AppRootContext context, QObject *parent)
                                                     : createVoiceRecorder)
     , m_restartInterface(std::move(context.restartInterface))
     , m_clock(context.clock ? std::move(context.clock) : steadyClock)
-{}
+{
+    // The generation panel's bar, like every progress bar, tells its value to screen readers.
+    installAccessibleProgressBars();
+}
 
 AppRoot::~AppRoot() = default;
 
