@@ -1,11 +1,14 @@
 // Grabs of the real window under Xvfb (so shadows render), written to build/ci/tests/ui/screens/
-// for a person to compare with the design: the pairing screen empty, with an error and busy, and
-// the tabbed layout with the sidebar.
+// for a person to compare with the design: the pairing screen empty, with an error and busy, the
+// tabbed layout with the sidebar, and the generation panel along its clock in a narrow and a wide
+// window.
 
 #include "emulatorprocess.h"
+#include "generationprogress.h"
 #include "oggopusencoder.h"
 #include "qmlwarnings.h"
 #include "scenefixture.h"
+#include "settle.h"
 #include "syntheticinput.h"
 #include "voicerecorder.h"
 #include "voicestore.h"
@@ -33,6 +36,7 @@ private:
     bool m_voiceStored = true;
     SyntheticMicrophone m_microphone;
     ManualClock m_clock;
+    qint64 m_panelClock = 1'000'000; // ms, moved by hand
 
     QQuickItem *item(const QString &name) { return m_scene.item(name); }
     // Whether an image under the item is still loading (Image.Loading is 2).
@@ -48,7 +52,7 @@ private:
         QTRY_VERIFY(!imageLoading(m_scene.window->contentItem()));
         const QImage image = m_scene.window->grabWindow();
         QVERIFY(!image.isNull());
-        QCOMPARE(image.size() / image.devicePixelRatio(), QSize(720, 900));
+        QCOMPARE(image.size() / image.devicePixelRatio(), m_scene.window->size());
         QVERIFY(image.save(m_out.filePath(name + ".png")));
     }
     void enterCode(const QString &code)
@@ -67,8 +71,12 @@ private Q_SLOTS:
             [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
             if (m_voiceStored)
                 return std::make_unique<StoredVoice>();
-            return std::make_unique<VoiceStore>(nullptr, nullptr);
+            auto store = std::make_unique<VoiceStore>(nullptr, nullptr);
+            if (QByteArray(QTest::currentTestFunction()) == "generationPanel")
+                vt::test::settle(store->saveEncrypted({"voice", "audio/ogg", 35}));
+            return store;
         };
+        m_scene.context.clock = [this] { return m_panelClock; };
         m_scene.context.makeVoiceRecorder = [this] {
             return std::make_unique<VoiceRecorder>(
                 [this] { return std::make_unique<SyntheticInput>(m_microphone); },
@@ -82,7 +90,8 @@ private Q_SLOTS:
     {
         vt::test::failOnQmlWarnings();
         m_emulator.reset();
-        m_voiceStored = QByteArray(QTest::currentTestFunction()) != "onboarding";
+        const QByteArray test = QTest::currentTestFunction();
+        m_voiceStored = test != "onboarding" && test != "generationPanel";
         QVERIFY(m_scene.open());
     }
     void cleanup() { m_scene.close(); }
@@ -130,6 +139,38 @@ private Q_SLOTS:
         m_scene.click("stopButton");
         QTRY_VERIFY(item("reviewView")->isVisible());
         grab("onboarding-review");
+    }
+
+    // The panel at appearance, when the voice is being synthesised and in its last seconds, over
+    // the feed in the narrowest usual window and a wide one.
+    void generationPanel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qint64>("elapsed");
+        for (const int width : {720, 1280}) {
+            for (const qint64 elapsed : {0, 6000, 34600}) {
+                const QString name = QStringLiteral("generation-%1ms-%2").arg(elapsed).arg(width);
+                QTest::newRow(qPrintable(name)) << width << elapsed;
+            }
+        }
+    }
+    void generationPanel()
+    {
+        QFETCH(int, width);
+        QFETCH(qint64, elapsed);
+        m_scene.window->resize(width, 900);
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("sidebar"));
+        // The clip takes long enough to grab the panel; the scene goes before the answer comes.
+        m_emulator.fault(
+            {{"method", "POST"}, {"path", "/v1/promoter/generate"}, {"delay_ms", 5000}});
+        m_scene.root->generate("camp-brusnika-01");
+        QTRY_VERIFY(item("generationPanel"));
+        auto *progress = item("generationPanel")->property("model").value<GenerationProgress *>();
+        QVERIFY(progress);
+        m_panelClock += elapsed;
+        progress->tick();
+        grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 };
 

@@ -122,10 +122,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("qml");
         for (const char *type :
-             {"NoticeBanner",     "VtText",      "Button",     "Card",      "BrandMark",
-              "Spinner",          "SvgIcon",     "Shadow",     "Badge",     "SectionCaption",
-              "IncomeDisclaimer", "PosterThumb", "OfferCard",  "Skeleton",  "ClipActionMenu",
-              "UndoToast",        "VtScrollBar", "LevelMeter", "AlertLine", "PrivacyNote"})
+             {"NoticeBanner",     "VtText",      "Button",       "Card",      "BrandMark",
+              "Spinner",          "SvgIcon",     "Shadow",       "Badge",     "SectionCaption",
+              "IncomeDisclaimer", "PosterThumb", "OfferCard",    "Skeleton",  "ClipActionMenu",
+              "UndoToast",        "VtScrollBar", "LevelMeter",   "AlertLine", "PrivacyNote",
+              "TabularText",      "StageMarker", "SynthesisWave"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()
@@ -471,6 +472,41 @@ private Q_SLOTS:
         const qreal still = spinner->rotation();
         QTest::qWait(100);
         QCOMPARE(spinner->rotation(), still);
+    }
+
+    // The voice wave moves only while the voice is synthesised; stopped, every bar stands at its
+    // full height rather than wherever the wave left it.
+    void synthesisWaveMovesOnlyWhileActive()
+    {
+        auto wave = place("SynthesisWave { active: true }");
+        QVERIFY(wave);
+        const auto bars = barsOf(wave.get());
+        QCOMPARE(bars.size(), 5);
+        const auto yScale = [](QQuickItem *bar) {
+            auto *animation = bar->findChild<QObject *>("wave");
+            return animation->property("scale").value<QObject *>()->property("yScale").toReal();
+        };
+        const auto running = [](QQuickItem *bar) {
+            return bar->findChild<QObject *>("wave")->property("running").toBool();
+        };
+        QVERIFY(std::all_of(bars.begin(), bars.end(), running));
+        QTRY_VERIFY(yScale(bars[0]) < 1);
+        wave->setProperty("active", false);
+        for (auto *bar : bars) {
+            QVERIFY(!running(bar));
+            QCOMPARE(yScale(bar), 1.0);
+        }
+        QCOMPARE(wave->opacity(), 0.4);
+    }
+
+    // A number counting down does not move the words beside it, whatever the font's digits.
+    void tabularTextKeepsItsWidth()
+    {
+        auto narrow = place("TabularText { text: \"ещё ~11 сек\"; textStyle: Theme.type.caption }");
+        auto wide = place("TabularText { text: \"ещё ~40 сек\"; textStyle: Theme.type.caption }");
+        QVERIFY(narrow && wide);
+        QCOMPARE(narrow->implicitWidth(), wide->implicitWidth());
+        QCOMPARE(narrow->property("text").toString(), QStringLiteral("ещё ~11 сек"));
     }
 
     // The promoter turns animations off in the system's settings while the program runs: the

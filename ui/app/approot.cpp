@@ -1,7 +1,9 @@
 #include "approot.h"
 
+#include "accessibleprogressbar.h"
 #include "action.h"
 #include "feedviewmodel.h"
+#include "generationprogress.h"
 #include "pairing.h"
 #include "pairingviewmodel.h"
 #include "posterlender.h"
@@ -12,7 +14,18 @@
 #include "voicesampledownload.h"
 #include "voicestore.h"
 
+#include <chrono>
+
 namespace vt {
+namespace {
+
+qint64 steadyClock()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 AppRoot::AppRoot(AppRootContext context, QObject *parent)
     : QObject(parent)
@@ -21,7 +34,11 @@ AppRoot::AppRoot(AppRootContext context, QObject *parent)
     , m_makeVoiceRecorder(context.makeVoiceRecorder ? std::move(context.makeVoiceRecorder)
                                                     : createVoiceRecorder)
     , m_restartInterface(std::move(context.restartInterface))
-{}
+    , m_clock(context.clock ? std::move(context.clock) : steadyClock)
+{
+    // The generation panel's bar, like every progress bar, tells its value to screen readers.
+    installAccessibleProgressBars();
+}
 
 AppRoot::~AppRoot() = default;
 
@@ -54,6 +71,11 @@ FeedViewModel *AppRoot::createFeed(QObject *owner)
 VoiceSampleDownload *AppRoot::createVoiceSampleDownload(QObject *owner)
 {
     return new VoiceSampleDownload(m_services, owner);
+}
+
+GenerationProgress *AppRoot::createGenerationProgress(QObject *owner)
+{
+    return new GenerationProgress(m_clock, owner);
 }
 
 void AppRoot::paired()

@@ -11,6 +11,7 @@
 #include <optional>
 
 Q_MOC_INCLUDE("feedviewmodel.h")
+Q_MOC_INCLUDE("generationprogress.h")
 Q_MOC_INCLUDE("pairingviewmodel.h")
 Q_MOC_INCLUDE("posterlender.h")
 Q_MOC_INCLUDE("voiceonboardingviewmodel.h")
@@ -20,6 +21,7 @@ namespace vt {
 
 class AbstractVoiceRecorder;
 class FeedViewModel;
+class GenerationProgress;
 class PosterLender;
 class PairingViewModel;
 class VoiceOnboardingViewModel;
@@ -33,6 +35,9 @@ struct AppRootContext {
     std::function<void()> restartInterface;
     // Makes the recorder of each onboarding screen; the microphone unless tests substitute theirs.
     std::function<std::unique_ptr<AbstractVoiceRecorder>()> makeVoiceRecorder;
+    // Milliseconds, only ever forward: the generation panel's clock. A steady clock unless tests
+    // move their own.
+    std::function<qint64()> clock;
 };
 
 // The top of the interface: builds the services once, holds the current screen and the facts
@@ -83,6 +88,8 @@ public:
     Q_INVOKABLE vt::FeedViewModel *createFeed(QObject *owner);
     // Saving the voice sample to a file of the promoter's choosing.
     Q_INVOKABLE vt::VoiceSampleDownload *createVoiceSampleDownload(QObject *owner);
+    // The state of one appearance of the generation progress panel, its clock starting now.
+    Q_INVOKABLE vt::GenerationProgress *createGenerationProgress(QObject *owner);
 
     // The screens' outcomes.
     Q_INVOKABLE void paired();
@@ -136,6 +143,7 @@ private:
     std::unique_ptr<PosterLender> m_posters;
     std::function<std::unique_ptr<AbstractVoiceRecorder>()> m_makeVoiceRecorder;
     std::function<void()> m_restartInterface;
+    std::function<qint64()> m_clock;
 
     Screen m_screen = Screen::Pairing;
     QString m_userId;

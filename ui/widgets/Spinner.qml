@@ -3,32 +3,43 @@ import QtQuick
 import QtQuick.Shapes
 import Vitrella.Ui
 
-// A 15 × 15 ring of white at 40 % whose top quarter is in the label colour, turning once every
-// 0.7 s (vt-spin); still under reduced motion.
+// A ring whose top quarter is drawn in another colour, turning once every 0.7 s (vt-spin); still
+// under reduced motion. By default the button's: 15 across, white at 40 %, 2 px wide.
 Item {
     id: root
 
+    property real diameter: 15
+    property real lineWidth: 2
+    property color trackColor: Theme.alpha(Theme.color.white, 0.4)
     property color arcColor: Theme.color.white
 
-    implicitWidth: 15
-    implicitHeight: 15
+    implicitWidth: diameter
+    implicitHeight: diameter
     Accessible.role: Accessible.Animation
     Accessible.name: "Загрузка"
 
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: Theme.alpha(Theme.color.white, 0.4)
-            strokeWidth: 2
+            strokeColor: root.trackColor
+            strokeWidth: root.lineWidth
             fillColor: "transparent"
-            PathAngleArc { centerX: 7.5; centerY: 7.5; radiusX: 6.5; radiusY: 6.5; startAngle: 0; sweepAngle: 360 }
+            PathAngleArc {
+                centerX: root.diameter / 2; centerY: root.diameter / 2
+                radiusX: (root.diameter - root.lineWidth) / 2; radiusY: (root.diameter - root.lineWidth) / 2
+                startAngle: 0; sweepAngle: 360
+            }
         }
         ShapePath {
             strokeColor: root.arcColor
-            strokeWidth: 2
+            strokeWidth: root.lineWidth
             fillColor: "transparent"
             capStyle: ShapePath.FlatCap
-            PathAngleArc { centerX: 7.5; centerY: 7.5; radiusX: 6.5; radiusY: 6.5; startAngle: -135; sweepAngle: 90 }
+            PathAngleArc {
+                centerX: root.diameter / 2; centerY: root.diameter / 2
+                radiusX: (root.diameter - root.lineWidth) / 2; radiusY: (root.diameter - root.lineWidth) / 2
+                startAngle: -135; sweepAngle: 90
+            }
         }
     }
 

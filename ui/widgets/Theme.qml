@@ -127,6 +127,8 @@ QtObject {
     // The two recurring curves, for easing.bezierCurve.
     readonly property var standardCurve: [0.4, 0, 0.2, 1, 1, 1]
     readonly property var easeCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+    // Slow at both ends: the voice wave's bars.
+    readonly property var easeInOutCurve: [0.42, 0, 0.58, 1, 1, 1]
 
     // No animation anywhere while the operating system asks for reduced motion.
     readonly property bool reducedMotion: Motion.reduced

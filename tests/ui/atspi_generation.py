@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Picks an offer in the real program and reads the generation progress panel over AT-SPI, as a
+screen reader would: the progress bar with its name and value, and the live region that announces
+each stage once.
+
+Usage: atspi_generation.py PROGRAM EMULATOR
+The emulator listens on the program's compiled-in origin (port 8787) with a fixed pairing code and
+takes 20 s over each clip, so the panel stays past the start of the voice synthesis (6 s). A voice
+sample is put into the program's voice database before it starts, so pairing leads to the feed.
+The offer is picked with the feed's first "Сделать своим голосом" button; without one (no feed
+yet) the script reports itself skipped.
+"""
+import base64
+import json
+import os
+import re
+import sqlite3
+import subprocess
+import sys
+import time
+
+from atspi_support import (Checks, attach, click, die_with_parent, first, nodes, start_program,
+                           type_text, wait_for)
+
+CODE = "dev-a11y:rt-a11y"
+SKIPPED = 77
+STAGES = ("Проверяем образец голоса", "Готовим сценарий озвучки", "Синтезируем ваш голос",
+          "Собираем ролик")
+BAR_NAME = re.compile(r"^Генерация ролика: (.+), (\d+)%$")
+
+# The program keeps its voice record in its data folder (no organisation name, so directly under
+# the product's name).
+database = os.path.join(os.environ.get("XDG_DATA_HOME", os.path.expanduser("~/.local/share")),
+                        "Vitrella Promoter", "vitrella-voice.sqlite")
+
+
+def store_voice_sample():
+    """A sample as the voice store keeps it without encryption: base64 bytes and their meta."""
+    os.makedirs(os.path.dirname(database), exist_ok=True)
+    record = {"b64": base64.b64encode(b"OggS" + bytes(2000)).decode(),
+              "meta": {"mime": "audio/ogg; codecs=opus", "durationSec": 35,
+                       "createdAt": int(time.time() * 1000)}}
+    with sqlite3.connect(database) as db:
+        db.execute("CREATE TABLE IF NOT EXISTS voice (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+        db.execute("PRAGMA user_version = 1")
+        db.execute("INSERT OR REPLACE INTO voice (key, value) VALUES ('ref', ?)", (json.dumps(record),))
+    os.chmod(database, 0o600)
+
+
+def bar_and_live_region(app):
+    """The panel's progress bar and live region, read together; (None, None) until both show."""
+    bar = first(app, "progress bar", startswith="Генерация ролика: ")
+    live = first(app, "notification")
+    return (bar, live) if bar is not None and live is not None else None
+
+
+def read(bar, live):
+    value = bar.queryValue()
+    return bar.name, value.currentValue, value.minimumValue, value.maximumValue, live.name
+
+
+checks = Checks()
+emulator = subprocess.Popen([sys.argv[2], "--port", "8787", "--pairing-code", CODE,
+                             "--generate-delay-ms", "20000"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                            preexec_fn=die_with_parent)
+if "listening on" not in emulator.stdout.readline():
+    print("FAIL the stand-in platform did not start on port 8787")
+    emulator.kill()
+    sys.exit(1)
+store_voice_sample()
+process = start_program(sys.argv[1])
+status = None
+try:
+    app = attach(checks)
+    field = wait_for(lambda: first(app, "text", "Код привязки"), timeout=20)
+    type_text(field, CODE)
+    click(first(app, "push button", "Подключить"))
+
+    pick = wait_for(lambda: first(app, "push button", "Сделать своим голосом"), timeout=20)
+    if pick is None:
+        print("SKIP the feed shows no offer to voice (the offer feed screen is not built yet)")
+        status = SKIPPED
+    else:
+        click(pick)
+        found = wait_for(lambda: bar_and_live_region(app), timeout=10)
+        checks.check("the panel shows a progress bar and a live region", found is not None)
+        if found is not None:
+            bar, live = found
+            name, value, low, high, announced = read(bar, live)
+            print(f"     read: {name!r}, value {value}, {announced!r}")
+            match = BAR_NAME.match(name)
+            checks.check("the bar is named by the stage and its percent",
+                         match is not None and match.group(1) in STAGES)
+            checks.check("the bar's value is the percent in its name, out of 0 to 100",
+                         match is not None and int(match.group(2)) == round(value)
+                         and (low, high) == (0, 100))
+            # The stage moves on at 2 s; a slow read may miss the first announcement's time.
+            if match is not None and match.group(1) == STAGES[0]:
+                checks.check("the first announcement",
+                             announced == "Проверяем образец голоса. 0 процентов.")
+                if int(match.group(2)) == 0:
+                    checks.check("the bar at appearance",
+                                 name == "Генерация ролика: Проверяем образец голоса, 0%")
+
+            synthesis = wait_for(
+                lambda: live if live.name == "Синтезируем ваш голос. 15 процентов." else None,
+                timeout=12)
+            checks.check("the synthesis announced once it begins, with the percent of that moment",
+                         synthesis is not None)
+            name, value, _, _, _ = read(bar, live)
+            checks.check("the bar follows the stage",
+                         name == f"Генерация ролика: Синтезируем ваш голос, {round(value)}%"
+                         and 15 <= value <= 80)
+            live_regions = [n for n, r, _, _ in nodes(app) if r == "notification"]
+            checks.check("one live region", len(live_regions) == 1)
+finally:
+    process.kill()
+    process.wait()
+    emulator.kill()
+    emulator.wait()
+    # The next test finds the program as it would without a sample.
+    if os.path.exists(database):
+        os.remove(database)
+
+sys.exit(status if status is not None else checks.summary())
