@@ -113,6 +113,12 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // Qt 6.4 leaks the texture of a poster whose item goes without a frame drawn after it,
+        // when the window goes too (in the program: once, at exit). The feed goes first, and the
+        // scene renders once more.
+        if (m_scene.root && m_scene.root->tabbed())
+            m_scene.root->selectTab(Screen::Balance);
+        QTest::qWait(50);
         m_scene.close();
         QTRY_COMPARE(m_scene.blobs.count(), 0); // every poster fetched was given back
         settle(voiceStore()->wipe());
@@ -344,6 +350,12 @@ private Q_SLOTS:
     void pickWithoutAReadableSample()
     {
         QFETCH(bool, keyLost);
+        // An offer without a poster: Qt 6.4 leaks the textures of thumbnails drawn when the
+        // whole tabbed layout goes at once, which is what happens here.
+        m_emulator.fault({{"method", "GET"},
+                          {"path", "/v1/promoter/catalog"},
+                          {"status", 200},
+                          {"body", catalogOf(1).dump()}});
         pairToTheFeed();
         QVERIFY(feedLoaded());
         if (keyLost)

@@ -21,8 +21,29 @@ Rectangle {
         onSelect: screen => root.appRoot.selectTab(screen)
     }
 
+    // A control reached by the keyboard scrolls into view, its focus ring included.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { pane.reveal(root.Window.activeFocusItem) }
+    }
+
     T.ScrollView {
         id: pane
+
+        function reveal(item: Item) {
+            const view = pane.contentItem as Flickable
+            let inside = item
+            while (inside && inside !== column)
+                inside = inside.parent
+            if (!inside || !view)
+                return
+            const margin = 8
+            const area = item.mapToItem(view.contentItem, 0, 0, item.width, item.height)
+            if (area.y - margin < view.contentY)
+                view.contentY = Math.max(0, area.y - margin)
+            else if (area.y + area.height + margin > view.contentY + view.height)
+                view.contentY = Math.min(view.contentHeight - view.height, area.y + area.height + margin - view.height)
+        }
 
         anchors.left: sidebar.right
         anchors.right: parent.right

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
 // The offer feed: the catalog as cards; a pick has the root voice a clip of the offer.
@@ -92,25 +91,28 @@ Column {
             model: root.model.offers
 
             OfferCard {
+                id: card
+
                 required property string campaignId
-                required property string title
-                required property string brand
-                required property string description
+                // The card's own title, brand and description, filled from the offer.
+                required title
+                required brand
+                required description
                 required property string disclosure
 
-                objectName: "offer-" + campaignId
-                seed: campaignId
-                thumbId: campaignId
+                objectName: "offer-" + card.campaignId
+                seed: card.campaignId
+                thumbId: card.campaignId
                 resolveThumb: root.appRoot.posters.offerPoster
                 releaseThumb: root.appRoot.posters.release
-                badge: disclosure
+                badge: card.disclosure
                 clickable: true
-                onClicked: root.model.pick(campaignId)
+                onClicked: root.model.pick(card.campaignId)
                 actions: Button {
                     objectName: "generate"
                     width: parent ? parent.width : implicitWidth
                     text: "Сделать своим голосом"
-                    onClicked: root.model.pick(campaignId)
+                    onClicked: root.model.pick(card.campaignId)
                 }
             }
         }

@@ -25,7 +25,7 @@ Row {
             required property real modelData
 
             objectName: "bar"
-            anchors.verticalCenter: parent.verticalCenter
+            y: (root.height - height) / 2
             width: 4
             height: 28 * modelData
             radius: 2

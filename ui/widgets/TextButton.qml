@@ -9,8 +9,8 @@ T.AbstractButton {
 
     property var textStyle: Theme.type.small
 
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
     padding: 0
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
@@ -19,8 +19,6 @@ T.AbstractButton {
     Keys.onEnterPressed: root.clicked()
 
     contentItem: VtText {
-        id: label
-
         text: root.text
         textStyle: root.textStyle
         color: Theme.color.emerald
