@@ -82,7 +82,8 @@ Item {
             fillMode: Image.PreserveAspectCrop
             // Decoded at the size shown, not the poster's full 720 × 1280: a feed of many offers
             // holds thumbnails, not posters.
-            sourceSize: Qt.size(92 * Screen.devicePixelRatio, 164 * Screen.devicePixelRatio)
+            sourceSize.width: Math.ceil(92 * Screen.devicePixelRatio)
+            sourceSize.height: Math.ceil(164 * Screen.devicePixelRatio)
             asynchronous: true
             opacity: status === Image.Ready ? 1 : 0
 
