@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <string_view>
 #include <thread>
 
 namespace emulator {
@@ -127,6 +128,7 @@ void Platform::seed()
     m_payouts = {{"po-1001", "2500.00", "seed", "paid", isoNow(-86400 * 20)}};
     m_balanceCents = 1245000;
     m_tokens.clear();
+    m_catalogSize = int(m_offers.size());
 }
 
 void Platform::reset()
@@ -177,12 +179,30 @@ void Platform::expireTokens()
     m_tokens.clear();
 }
 
+bool Platform::setCatalogSize(long long offers)
+{
+    if (offers < 0 || offers > kMaxCatalogSize)
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_catalogSize = int(offers);
+    return true;
+}
+
 Json Platform::catalog() const
 {
+    int size = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        size = m_catalogSize;
+    }
+    const auto base = m_offers.size();
     Json items = Json::array();
-    for (const auto &offer : m_offers) {
+    for (std::size_t i = 0; i < std::size_t(size); ++i) {
+        const Offer &offer = m_offers[i % base];
+        const auto repetition = i / base;
         items.push_back(
-            {{"campaign_id", offer.campaignId},
+            {{"campaign_id", repetition == 0 ? offer.campaignId
+                                             : offer.campaignId + '~' + std::to_string(repetition)},
              {"brand_name", offer.brand},
              {"title", offer.title},
              {"description", offer.description.empty() ? Json(nullptr) : Json(offer.description)},
@@ -196,8 +216,19 @@ Json Platform::catalog() const
 
 std::optional<Offer> Platform::offer(const std::string &campaignId) const
 {
+    // "<id>~<k>": k a whole number from 1, without leading zeros, as the catalog writes it. It is
+    // taken whether or not the catalog lists it now: a clip made while the catalog was longer
+    // keeps its offer.
+    std::string_view id = campaignId;
+    if (const auto tilde = id.find('~'); tilde != std::string_view::npos) {
+        const auto repetition = id.substr(tilde + 1);
+        if (repetition.empty() || repetition.size() > 9 || repetition.front() == '0' ||
+            repetition.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        id = id.substr(0, tilde);
+    }
     for (const auto &offer : m_offers) {
-        if (offer.campaignId == campaignId)
+        if (offer.campaignId == id)
             return offer;
     }
     return std::nullopt;

@@ -58,8 +58,14 @@ public:
     std::optional<std::string> authenticate(const std::string &authorization) const;
     void expireTokens();
 
-    const std::vector<Offer> &offers() const { return m_offers; } // fixed for the run
+    // The eight offers of the platform, fixed for the run.
+    const std::vector<Offer> &offers() const { return m_offers; }
+    // How many offers the catalog lists (eight unless set; reset() restores eight): the eight in
+    // order, again and again. A repeat's id is its offer's with "~<k>", k the repetition (1, 2…).
+    static constexpr int kMaxCatalogSize = 1000;
+    bool setCatalogSize(long long offers); // false, and nothing changes, outside 0…kMaxCatalogSize
     Json catalog() const;
+    // The offer behind a campaign id: one of the eight, or the one a repeat's id names.
     std::optional<Offer> offer(const std::string &campaignId) const;
     Answer generate(const Json &request);
     Answer clipMeta(const std::string &jobId) const;
@@ -82,7 +88,8 @@ private:
     mutable std::mutex m_mutex;
     std::string m_deviceId, m_refreshToken, m_userId;
     std::map<std::string, std::chrono::steady_clock::time_point> m_tokens;
-    std::vector<Offer> m_offers;
+    std::vector<Offer> m_offers; // never changes: read without the lock
+    int m_catalogSize = 0;
     std::vector<Job> m_jobs; // oldest first
     std::vector<Payout> m_payouts;
     long long m_balanceCents = 0;

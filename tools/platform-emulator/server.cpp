@@ -56,6 +56,13 @@ bool Server::authorized(const httplib::Request &req, httplib::Response &res, std
     return true;
 }
 
+const QByteArray *Server::poster(const std::string &campaignId) const
+{
+    const auto offer = m_platform.offer(campaignId);
+    const auto found = offer ? m_media.posters.find(offer->campaignId) : m_media.posters.end();
+    return found == m_media.posters.end() ? nullptr : &found->second;
+}
+
 void Server::installLogAndFaults()
 {
     m_http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
@@ -119,6 +126,16 @@ void Server::installControl()
         m_requests.clear();
         res.status = 204;
     });
+    // {"offers": N}: the catalog lists N offers, 0 to 1000; reset restores eight.
+    m_http.Post("/__control/catalog", [this, guard](const auto &req, auto &res) {
+        if (!guard(req, res))
+            return;
+        const Json spec = parseBody(req);
+        const bool valid = spec.is_object() && spec.contains("offers") &&
+                           spec["offers"].is_number_integer() &&
+                           m_platform.setCatalogSize(spec["offers"].template get<long long>());
+        res.status = valid ? 204 : 400;
+    });
     m_http.Post("/__control/expire-tokens", [this, guard](const auto &req, auto &res) {
         if (!guard(req, res))
             return;
@@ -169,10 +186,10 @@ void Server::installApi()
     m_http.Get(R"(/v1/promoter/poster/([^/]+))", [this](const auto &req, auto &res) {
         if (!authorized(req, res))
             return;
-        const auto poster = m_media.posters.find(req.matches[1]);
-        if (poster == m_media.posters.end())
+        const QByteArray *png = poster(req.matches[1]);
+        if (!png)
             return sendJson(res, {404, Json{{"detail", "unknown campaign"}}});
-        res.set_content(poster->second.constData(), size_t(poster->second.size()), "image/png");
+        res.set_content(png->constData(), size_t(png->size()), "image/png");
     });
     m_http.Post("/v1/promoter/generate", [this](const auto &req, auto &res) {
         if (authorized(req, res))
@@ -213,10 +230,10 @@ void Server::installApi()
         if (!authorized(req, res))
             return;
         const auto campaign = m_platform.campaignOf(req.matches[1]);
-        const auto poster = campaign ? m_media.posters.find(*campaign) : m_media.posters.end();
-        if (poster == m_media.posters.end())
+        const QByteArray *png = campaign ? poster(*campaign) : nullptr;
+        if (!png)
             return sendJson(res, {404, Json{{"detail", "unknown job"}}});
-        res.set_content(poster->second.constData(), size_t(poster->second.size()), "image/png");
+        res.set_content(png->constData(), size_t(png->size()), "image/png");
     });
     m_http.Delete(R"(/v1/promoter/creatives/([^/]+))", [this](const auto &req, auto &res) {
         if (!authorized(req, res))

@@ -22,7 +22,7 @@ struct Fault {
 };
 
 struct Media {
-    std::map<std::string, QByteArray> posters; // by campaign id
+    std::map<std::string, QByteArray> posters; // by the campaign id of each of the eight offers
     QByteArray clip;                           // MP4 served for every job
 };
 
@@ -39,6 +39,8 @@ private:
     void installLogAndFaults();
     bool authorized(const httplib::Request &req, httplib::Response &res,
                     std::string *user = nullptr);
+    // The poster of a campaign id, a repeat's id included; null when no offer has that id.
+    const QByteArray *poster(const std::string &campaignId) const;
 
     Platform &m_platform;
     Media m_media;
