@@ -86,6 +86,14 @@ public:
     {
         call("POST", "/__control/faults", spec);
     }
+    // Makes the catalog `offers` long (0 to 1000; reset() restores eight): the eight offers again
+    // and again, a repeat's id "<id>~<k>". False when the emulator refused the size.
+    bool catalogSize(int offers)
+    {
+        int status = 0;
+        call("POST", "/__control/catalog", Json{{"offers", offers}}, &status);
+        return status == 204;
+    }
     Json requests()
     {
         return call("GET", "/__control/requests");
@@ -101,7 +109,8 @@ public:
     }
 
 private:
-    Json call(const QByteArray &method, const QString &path, const Json &body = nullptr)
+    Json call(const QByteArray &method, const QString &path, const Json &body = nullptr,
+              int *status = nullptr)
     {
         QNetworkRequest request(QUrl(QString::fromStdString(m_origin) + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -113,6 +122,8 @@ private:
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
         const QByteArray answer = reply->readAll();
+        if (status)
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         return answer.isEmpty() ? Json() : Json::parse(answer.toStdString(), nullptr, false);
     }

@@ -91,6 +91,63 @@ private Q_SLOTS:
                                   QString::fromStdString(catalog.value->items[0].campaign_id)}));
     }
 
+    // A catalog of any length for the feed's tests and benchmarks: the eight offers again and
+    // again, each repeat with an id of its own and its offer's poster; out of range is refused.
+    void catalogOfAnyLength()
+    {
+        QVERIFY(settle(pair()).ok());
+        const auto eight = settle(m_api->getCatalog()).value->items;
+        QCOMPARE(eight.size(), std::size_t(8));
+
+        QVERIFY(m_emulator.catalogSize(20));
+        const auto twenty = settle(m_api->getCatalog()).value->items;
+        QCOMPARE(twenty.size(), std::size_t(20));
+        std::set<std::string> ids;
+        for (std::size_t i = 0; i < twenty.size(); ++i) {
+            const auto &offer = eight[i % 8];
+            const std::string suffix = i < 8 ? "" : "~" + std::to_string(i / 8);
+            QCOMPARE(twenty[i].campaign_id, offer.campaign_id + suffix);
+            QCOMPARE(twenty[i].brand_name, offer.brand_name);
+            QCOMPARE(twenty[i].title, offer.title);
+            ids.insert(twenty[i].campaign_id);
+        }
+        QCOMPARE(ids.size(), twenty.size());
+
+        // A repeat's poster is its offer's, also for a repeat past the current catalog.
+        const auto posterOf = [this](const std::string &campaignId) {
+            const auto address = settle(m_api->posterBlobUrl(campaignId));
+            if (!address.ok())
+                return QByteArray();
+            const QByteArray bytes = m_blobs.get(*address.value)->bytes;
+            m_blobs.release(*address.value);
+            return bytes;
+        };
+        const QByteArray nord = posterOf("camp-nord-06");
+        QVERIFY(nord.startsWith("\x89PNG"));
+        QCOMPARE(posterOf("camp-nord-06~1"), nord);
+        QCOMPARE(posterOf("camp-nord-06~2"), nord);
+        QVERIFY(posterOf("camp-lampa-03") != nord);
+        for (const char *unknown : {"camp-nord-06~0", "camp-nord-06~01", "camp-nord-06~", "nord~1"})
+            QCOMPARE(settle(m_api->posterBlobUrl(unknown)).errorName,
+                     std::optional<std::string>("ApiError"));
+        // Generation takes a repeat as its offer.
+        const auto generated = settle(m_api->generateClip({"camp-nord-06~1", "AAEC"}));
+        QVERIFY(generated.ok());
+        QCOMPARE(settle(m_api->getClipMeta(generated.value->job_id)).value->brand_name,
+                 std::string("Nord Coffee"));
+
+        QVERIFY(m_emulator.catalogSize(0));
+        QVERIFY(settle(m_api->getCatalog()).value->items.empty());
+        QVERIFY(m_emulator.catalogSize(1000));
+        QCOMPARE(settle(m_api->getCatalog()).value->items.size(), std::size_t(1000));
+        QVERIFY(!m_emulator.catalogSize(1001));
+        QVERIFY(!m_emulator.catalogSize(-1));
+        QCOMPARE(settle(m_api->getCatalog()).value->items.size(), std::size_t(1000));
+        m_emulator.reset();
+        QCOMPARE(settle(m_api->getCatalog()).value->items.size(), std::size_t(8));
+        QCOMPARE(m_blobs.count(), 0);
+    }
+
     void expiredTokenIsRecovered()
     {
         QVERIFY(settle(pair()).ok());
