@@ -1,7 +1,7 @@
 // Grabs of the real window under Xvfb (so shadows render), written to build/ci/tests/ui/screens/
 // for a person to compare with the design: the pairing screen empty, with an error and busy, the
-// tabbed layout with the sidebar, and the generation panel along its clock in a narrow and a wide
-// window.
+// tabbed layout with the sidebar, the feed in its four states, and the generation panel along its
+// clock in a narrow and a wide window.
 
 #include "emulatorprocess.h"
 #include "generationprogress.h"
@@ -139,6 +139,47 @@ private Q_SLOTS:
         m_scene.click("stopButton");
         QTRY_VERIFY(item("reviewView")->isVisible());
         grab("onboarding-review");
+    }
+
+    // The feed loading, loaded, failed and empty, in the narrowest usual window and a wide one.
+    void feed_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("state");
+        for (const int width : {720, 1280}) {
+            for (const char *state : {"loading", "loaded", "error", "empty"}) {
+                const QString name = QStringLiteral("feed-%1-%2").arg(state).arg(width);
+                QTest::newRow(qPrintable(name)) << width << QString::fromLatin1(state);
+            }
+        }
+    }
+    void feed()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, state);
+        const auto catalogAnswers = [this](Json fault) {
+            fault["method"] = "GET";
+            fault["path"] = "/v1/promoter/catalog";
+            m_emulator.fault(fault);
+        };
+        if (state == "loading")
+            catalogAnswers({{"delay_ms", 4000}});
+        else if (state == "error")
+            catalogAnswers({{"status", 500}});
+        else if (state == "empty")
+            catalogAnswers({{"status", 200}, {"body", R"({"items":[]})"}});
+        m_scene.window->resize(width, 900);
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("screen-feed"));
+        if (state == "loaded")
+            QTRY_VERIFY(item("offer-camp-zdorovo-08") &&
+                        item("offer-camp-zdorovo-08")->width() > 0);
+        else if (state == "error")
+            QTRY_VERIFY(item("errorLine")->isVisible());
+        else if (state == "empty")
+            QTRY_VERIFY(item("emptyLine")->isVisible());
+        QTest::qWait(100); // the grid's layout and the posters' first frame
+        grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 
     // The panel at appearance, when the voice is being synthesised and in its last seconds, over

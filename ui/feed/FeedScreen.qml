@@ -34,7 +34,7 @@ Column {
             visible: root.model.countText.length > 0
             anchors.right: parent.right
             anchors.baseline: title.baseline
-            anchors.baselineOffset: countLabel.y + countLabel.baselineOffset
+            baselineOffset: countLabel.y + countLabel.baselineOffset
             implicitWidth: countLabel.implicitWidth + 20 + 2
             implicitHeight: countLabel.implicitHeight + 6 + 2
             width: implicitWidth
@@ -123,8 +123,9 @@ Column {
         height: 16
         visible: root.model.failed || root.model.empty
     }
-    // The message, a space, then the way back to a fresh start.
-    Row {
+    // The message, a space, then the way back to a fresh start, on the next line when the
+    // message fills this one.
+    Flow {
         objectName: "errorLine"
         visible: root.model.failed
         width: root.width
@@ -132,7 +133,7 @@ Column {
 
         AlertLine {
             objectName: "error"
-            width: Math.min(implicitWidth, root.width - retry.width - parent.spacing)
+            width: Math.min(implicitWidth, root.width)
             text: "Не удалось загрузить ленту: " + root.model.error
         }
         TextButton {

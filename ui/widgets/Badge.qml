@@ -26,6 +26,9 @@ Rectangle {
         id: label
 
         anchors.centerIn: parent
+        // Cut with an ellipsis when its user gives it less than its text needs.
+        width: Math.min(implicitWidth, root.width - 20)
+        elide: Text.ElideRight
         color: [Theme.color.warn, Theme.color.emeraldDark, Theme.color.textSoft, Theme.color.textMute][root.tone]
         font.family: Theme.font.family
         font.pixelSize: Theme.type.caption.size

@@ -80,6 +80,8 @@ Item {
                 spacing: 8
 
                 VtText {
+                    id: brandLabel
+
                     text: root.brand
                     textStyle: Theme.type.small
                     color: Theme.color.textSoft
@@ -87,6 +89,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Badge {
+                    // One line within the card: a long disclosure is cut, never spills out.
+                    width: Math.min(implicitWidth, column.width - brandLabel.width - 8)
                     visible: root.badge.length > 0
                     text: root.badge
                     tone: Badge.Tone.Disclosure
