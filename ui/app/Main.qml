@@ -88,7 +88,7 @@ Item {
     Component { id: onboardingScreen; VoiceOnboardingScreen { appRoot: root.appRoot } }
     Component { id: feedScreen; FeedScreen { appRoot: root.appRoot } }
     Component { id: creativesScreen; PlaceholderScreen { name: "creatives" } }
-    Component { id: viewerScreen; PlaceholderScreen { name: "viewer" } }
+    Component { id: viewerScreen; ClipViewerScreen { appRoot: root.appRoot } }
     Component { id: balanceScreen; PlaceholderScreen { name: "balance" } }
     Component { id: settingsScreen; PlaceholderScreen { name: "settings" } }
     // qmllint enable unqualified

@@ -2,6 +2,7 @@
 
 #include "accessibleprogressbar.h"
 #include "action.h"
+#include "clipviewerviewmodel.h"
 #include "feedviewmodel.h"
 #include "generationprogress.h"
 #include "pairing.h"
@@ -65,6 +66,13 @@ FeedViewModel *AppRoot::createFeed(QObject *owner)
 {
     auto *model = new FeedViewModel(m_services, owner);
     connect(model, &FeedViewModel::generateRequested, this, &AppRoot::generate);
+    return model;
+}
+
+ClipViewerViewModel *AppRoot::createViewer(QObject *owner)
+{
+    auto *model = new ClipViewerViewModel(m_services, owner);
+    model->setJobId(m_jobId);
     return model;
 }
 

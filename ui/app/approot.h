@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("clipviewerviewmodel.h")
 Q_MOC_INCLUDE("feedviewmodel.h")
 Q_MOC_INCLUDE("generationprogress.h")
 Q_MOC_INCLUDE("pairingviewmodel.h")
@@ -20,6 +21,7 @@ Q_MOC_INCLUDE("voicesampledownload.h")
 namespace vt {
 
 class AbstractVoiceRecorder;
+class ClipViewerViewModel;
 class FeedViewModel;
 class GenerationProgress;
 class PosterLender;
@@ -86,6 +88,8 @@ public:
     Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
     // The offer feed's view-model; its picks reach generate().
     Q_INVOKABLE vt::FeedViewModel *createFeed(QObject *owner);
+    // The clip viewer's view-model, on the current job.
+    Q_INVOKABLE vt::ClipViewerViewModel *createViewer(QObject *owner);
     // Saving the voice sample to a file of the promoter's choosing.
     Q_INVOKABLE vt::VoiceSampleDownload *createVoiceSampleDownload(QObject *owner);
     // The state of one appearance of the generation progress panel, its clock starting now.

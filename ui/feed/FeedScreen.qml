@@ -15,26 +15,32 @@ Column {
     VtFadeUp { target: root }
     Component.onCompleted: root.model.load()
 
-    // The title and the count pill on one text baseline, at the two ends.
+    // The title and the count pill on one text baseline, at the two ends. The row is the title's
+    // line box, and lower where the pill reaches below it.
     Item {
         width: root.width
-        height: title.implicitHeight
+        height: Math.max(title.lineHeight, countPill.visible ? countPill.y + countPill.height : 0)
 
         VtText {
             id: title
 
             objectName: "title"
+            // h1's line box is lower than the font's own height; the glyphs sit in its middle,
+            // the overflow shared above and below, not from its top down.
+            y: Math.round((lineHeight - implicitHeight) / 2)
             text: "Ролики"
             textStyle: Theme.type.h1
             wrapMode: Text.NoWrap
             Accessible.role: Accessible.Heading
         }
         Rectangle {
+            id: countPill
+
             objectName: "countPill"
             visible: root.model.countText.length > 0
             anchors.right: parent.right
             anchors.baseline: title.baseline
-            baselineOffset: countLabel.y + countLabel.baselineOffset
+            baselineOffset: countLabel.y + countMetrics.ascent
             implicitWidth: countLabel.implicitWidth + 20 + 2
             implicitHeight: countLabel.implicitHeight + 6 + 2
             width: implicitWidth
@@ -46,7 +52,8 @@ Column {
             Accessible.role: Accessible.StaticText
             Accessible.name: countLabel.text
 
-            VtText {
+            // Digits of equal width.
+            TabularText {
                 id: countLabel
 
                 objectName: "countText"
@@ -55,8 +62,14 @@ Column {
                 text: root.model.countText
                 textStyle: Theme.type.caption
                 color: Theme.color.textMute
-                wrapMode: Text.NoWrap
                 Accessible.ignored: true
+            }
+            FontMetrics {
+                id: countMetrics
+
+                font.family: Theme.font.family
+                font.pixelSize: Theme.type.caption.size
+                font.weight: Theme.type.caption.weight
             }
         }
     }

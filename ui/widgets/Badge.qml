@@ -34,7 +34,8 @@ Rectangle {
         font.pixelSize: Theme.type.caption.size
         font.weight: Theme.type.caption.weight
         lineHeightMode: Text.FixedHeight
-        lineHeight: Theme.type.caption.size * Theme.type.caption.lineHeight
+        // In whole pixels, as every text's: the pill's hairlines stay sharp.
+        lineHeight: Math.round(Theme.type.caption.size * Theme.type.caption.lineHeight)
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.NoWrap
         Accessible.ignored: true

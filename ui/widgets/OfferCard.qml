@@ -22,15 +22,38 @@ Item {
 
     readonly property bool hovered: hover.hovered
 
-    implicitHeight: Math.max(164, column.implicitHeight) + 32
+    // The content's own height, the free space of a stretched card not included.
+    implicitHeight: Math.max(164, titleLabel.height + 4 + brandRow.height
+                             + (descriptionLabel.visible ? descriptionLabel.height : 0) + actionsArea.height) + 32
     Accessible.role: clickable ? Accessible.Button : Accessible.Grouping
     Accessible.name: title
 
-    transform: Translate { y: root.hovered ? -2 : 0 }
+    transform: Translate {
+        y: root.hovered ? -2 : 0
 
+        Behavior on y {
+            enabled: !Theme.reducedMotion
+            NumberAnimation { duration: 180; easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve }
+        }
+    }
+
+    // The hover shadow fades in over the resting one, as the card lifts.
     Shadow {
-        layers: root.hovered ? Theme.shadow.cardHover : Theme.shadow.card
+        layers: Theme.shadow.card
         radius: Theme.radius.lg
+        opacity: 1 - hoverShadow.opacity
+    }
+    Shadow {
+        id: hoverShadow
+
+        layers: Theme.shadow.cardHover
+        radius: Theme.radius.lg
+        opacity: root.hovered ? 1 : 0
+
+        Behavior on opacity {
+            enabled: !Theme.reducedMotion
+            NumberAnimation { duration: 180; easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve }
+        }
     }
     Rectangle {
         anchors.fill: parent
@@ -68,15 +91,22 @@ Item {
             id: column
 
             width: parent.width - 92 - 16
-            height: Math.max(164, implicitHeight)
+            // As high as the card, which its row may stretch beyond its own content.
+            height: root.height - 32
 
             VtText {
+                id: titleLabel
+
                 width: column.width
+                // Whole lines of the type's line height: the glyphs' own box is taller than h3's.
+                height: lineCount * lineHeight
                 text: root.title
                 textStyle: Theme.type.h3
             }
+            Item { width: 1; height: 4 }
             Row {
-                topPadding: 4
+                id: brandRow
+
                 spacing: 8
 
                 VtText {
@@ -98,6 +128,8 @@ Item {
                 }
             }
             VtText {
+                id: descriptionLabel
+
                 objectName: "description"
                 topPadding: 8
                 width: column.width
@@ -119,7 +151,8 @@ Item {
                 width: column.width
                 height: actionsSlot.implicitHeight + 12
 
-                MouseArea { anchors.fill: parent } // presses here stay here
+                // Presses on the actions stay there; the gap above them is the card's.
+                MouseArea { anchors.fill: actionsSlot }
                 Column {
                     id: actionsSlot
 

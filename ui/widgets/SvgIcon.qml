@@ -11,6 +11,8 @@ Item {
     property real size: 19
     property color color: Theme.color.black
     property string strokePath
+    // In the box's units.
+    property real strokeWidth: 2
     property string fillPath
     property string knobPath
 
@@ -26,7 +28,7 @@ Item {
 
         ShapePath {
             strokeColor: root.color
-            strokeWidth: 2
+            strokeWidth: root.strokeWidth
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
             joinStyle: ShapePath.RoundJoin

@@ -1,0 +1,43 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as T
+import Vitrella.Ui
+
+// The way back to the feed: a chevron and "К ленте" in emerald, pressed like a button.
+T.AbstractButton {
+    id: root
+
+    objectName: "backLink"
+    text: "К ленте"
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    scale: pressed ? 0.97 : 1
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    contentItem: Row {
+        spacing: 6
+
+        SvgIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 18
+            color: Theme.color.emerald
+            strokeWidth: 2.2
+            strokePath: "M15 18 L9 12 L15 6"
+        }
+        VtText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            textStyle: Theme.type.smallStrong
+            color: Theme.color.emerald
+            wrapMode: Text.NoWrap
+            Accessible.ignored: true
+        }
+    }
+    background: Item {
+        FocusRing { shown: root.visualFocus }
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}

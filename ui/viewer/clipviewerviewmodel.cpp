@@ -1,0 +1,210 @@
+#include "clipviewerviewmodel.h"
+
+#include "action.h"
+#include "blobregistry.h"
+#include "mediasource.h"
+#include "promoterapi.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QMediaPlayer>
+#include <QPointer>
+
+namespace vt {
+
+ClipViewerViewModel::ClipViewerViewModel(ServicesPtr services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_player(new QMediaPlayer(this))
+    , m_channels{QStringLiteral("telegram")}
+{
+    m_player->setAudioOutput(new QAudioOutput(m_player));
+}
+
+ClipViewerViewModel::~ClipViewerViewModel()
+{
+    m_player->stop();
+    releaseVideo();
+}
+
+void ClipViewerViewModel::setJobId(const QString &jobId)
+{
+    if (jobId == m_jobId)
+        return;
+    m_jobId = jobId;
+    ++m_generation;
+    releaseVideo();
+    m_meta.reset();
+    m_metaError.clear();
+    resetForm();
+    Q_EMIT jobChanged();
+    Q_EMIT metaChanged();
+    Q_EMIT viewChanged();
+    if (!m_jobId.isEmpty())
+        load();
+}
+
+void ClipViewerViewModel::load()
+{
+    const quint64 generation = m_generation;
+    const std::string job = m_jobId.toStdString();
+    startAction(this, m_services, m_services->promoterApi().getClipMeta(job),
+                [this, generation](Outcome<ClipMeta> meta) {
+                    if (generation != m_generation)
+                        return;
+                    if (meta.ok())
+                        m_meta = std::move(*meta.value);
+                    else
+                        m_metaError = QString::fromStdString(*meta.error);
+                    Q_EMIT metaChanged();
+                });
+    // The handler runs even after this viewer has gone, so that a late clip is given back.
+    QPointer<ClipViewerViewModel> self(this);
+    BlobRegistry *blobs = &m_services->blobs(); // valid while the action holds the services
+    startAction(QCoreApplication::instance(), m_services,
+                m_services->promoterApi().clipVideoUrl(job),
+                [self, blobs, generation](Outcome<QString> video) {
+                    if (!video.ok())
+                        return; // the player stays without a picture
+                    if (self && self->m_generation == generation)
+                        self->showVideo(*video.value);
+                    else
+                        blobs->release(*video.value);
+                });
+}
+
+void ClipViewerViewModel::showVideo(const QString &address)
+{
+    m_videoAddress = address;
+    setMediaSource(*m_player, address, m_services->blobs());
+    Q_EMIT videoChanged();
+}
+
+void ClipViewerViewModel::releaseVideo()
+{
+    if (m_videoAddress.isEmpty())
+        return;
+    m_player->setSource(QUrl());
+    m_services->blobs().release(m_videoAddress); // built-in addresses are left alone
+    m_videoAddress.clear();
+    Q_EMIT videoChanged();
+}
+
+void ClipViewerViewModel::resetForm()
+{
+    m_approved = false;
+    m_channels = {QStringLiteral("telegram")};
+    m_busy = false;
+    m_error.clear();
+    m_published.reset();
+    Q_EMIT formChanged();
+}
+
+ClipViewerViewModel::View ClipViewerViewModel::view() const
+{
+    if (m_jobId.isEmpty())
+        return View::NoClip;
+    return m_published ? View::Success : View::Form;
+}
+
+QString ClipViewerViewModel::title() const
+{
+    return m_meta ? QString::fromStdString(m_meta->campaign_title) : QString();
+}
+
+QString ClipViewerViewModel::brand() const
+{
+    return m_meta ? QString::fromStdString(m_meta->brand_name) : QString();
+}
+
+QString ClipViewerViewModel::badge() const
+{
+    if (!m_meta)
+        return {};
+    QString text = QString::fromStdString(m_meta->disclosure_label);
+    if (m_meta->promo_code && !m_meta->promo_code->empty())
+        text += QStringLiteral(" · Промокод: ") + QString::fromStdString(*m_meta->promo_code);
+    return text;
+}
+
+QString ClipViewerViewModel::caption() const
+{
+    return m_meta ? QString::fromStdString(m_meta->caption) : QString();
+}
+
+void ClipViewerViewModel::setApproved(bool approved)
+{
+    if (approved == m_approved)
+        return;
+    m_approved = approved;
+    Q_EMIT formChanged();
+}
+
+void ClipViewerViewModel::toggleChannel(const QString &key)
+{
+    if (!channelKeys().contains(key))
+        return;
+    if (!m_channels.removeOne(key))
+        m_channels.append(key);
+    Q_EMIT formChanged();
+}
+
+QString ClipViewerViewModel::publishLabel() const
+{
+    if (m_channels.isEmpty())
+        return QStringLiteral("Выберите площадку");
+    if (m_channels.size() == 1)
+        return QStringLiteral("Опубликовать в ") + channelLabel(m_channels.first());
+    return QStringLiteral("Опубликовать в %1 площадки").arg(m_channels.size());
+}
+
+bool ClipViewerViewModel::canPublish() const
+{
+    return !m_jobId.isEmpty() && m_approved && !m_channels.isEmpty() && !m_busy;
+}
+
+void ClipViewerViewModel::publish()
+{
+    if (!canPublish())
+        return;
+    m_busy = true;
+    m_error.clear();
+    Q_EMIT formChanged();
+    // The channels ticked now, in their order: toggles during the sequence change the next one.
+    const quint64 generation = m_generation;
+    startAction(this, m_services,
+                publishClip(m_services->promoterApi(), m_jobId.toStdString(), m_channels),
+                [this, generation](Outcome<std::vector<PublishedLink>> links) {
+                    if (generation != m_generation)
+                        return;
+                    m_busy = false;
+                    if (links.ok())
+                        m_published = std::move(*links.value);
+                    else
+                        m_error = QString::fromStdString(*links.error);
+                    Q_EMIT formChanged();
+                    if (links.ok())
+                        Q_EMIT viewChanged();
+                });
+}
+
+QVariantList ClipViewerViewModel::published() const
+{
+    QVariantList list;
+    for (const PublishedLink &link : m_published.value_or(std::vector<PublishedLink>{}))
+        list.append(QVariantMap{{QStringLiteral("channel"), link.channel},
+                                {QStringLiteral("permalink"), link.permalink}});
+    return list;
+}
+
+QString ClipViewerViewModel::successText() const
+{
+    QStringList labels;
+    for (const PublishedLink &link : m_published.value_or(std::vector<PublishedLink>{}))
+        labels << link.channel;
+    return QStringLiteral("Ролик ушёл: ") + labels.join(QStringLiteral(", ")) + u'.';
+}
+
+} // namespace vt
+
+#include "moc_clipviewerviewmodel.cpp"
