@@ -14,6 +14,7 @@
 #include "voicekeystore.h"
 #include "voicestore.h"
 
+#include <QAccessible>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -257,15 +258,48 @@ private Q_SLOTS:
         QVERIFY(qAbs(row.last()->x() + row.last()->width() - grid->width()) <= 1);
     }
 
-    // An offer without a description keeps its button at the card's bottom, 12 above its edge.
+    // Every card of a row is as high as the row, and its button sits at the bottom, 16 above the
+    // card's edge: with or without a description, next to a card taller than its poster too.
+    void buttonsSitAtTheBottom_data()
+    {
+        QTest::addColumn<QString>("catalog"); // empty: the platform's own
+        QTest::addColumn<QStringList>("row");
+        QTest::newRow("the platform's offers")
+            << QString() << QStringList{"offer-camp-brusnika-01", "offer-camp-sokol-02"};
+        const std::string longTitle = "Оффер с очень длинным названием, которое занимает в "
+                                      "карточке три строки, а то и четыре, чтобы она была "
+                                      "выше своей обложки";
+        const Json tall{{"campaign_id", "camp-tall"},
+                        {"brand_name", "Бренд"},
+                        {"title", longTitle},
+                        {"description", "Описание в две строки: " + longTitle},
+                        {"disclosure_label", "Реклама"},
+                        {"jurisdiction", "RU"}};
+        const Json bare{
+            {"campaign_id", "camp-bare"}, {"brand_name", "Бренд"},         {"title", "Оффер"},
+            {"description", nullptr},     {"disclosure_label", "Реклама"}, {"jurisdiction", "RU"}};
+        QTest::newRow("beside a card taller than its poster")
+            << QString::fromStdString(Json{{"items", {bare, tall}}}.dump())
+            << QStringList{"offer-camp-bare", "offer-camp-tall"};
+    }
     void buttonsSitAtTheBottom()
     {
+        QFETCH(QString, catalog);
+        QFETCH(QStringList, row);
+        if (!catalog.isEmpty())
+            m_emulator.fault({{"method", "GET"},
+                              {"path", "/v1/promoter/catalog"},
+                              {"status", 200},
+                              {"body", catalog.toStdString()}});
         m_scene.window->resize(1600, 900);
         pairToTheFeed();
         QVERIFY(feedLoaded());
-        for (const char *id : {"offer-camp-lampa-03", "offer-camp-brusnika-01"}) {
+        QTRY_COMPARE(item("grid")->property("columns").toInt(), 2);
+        for (const QString &id : row) {
             auto *card = item(id);
             QVERIFY(card);
+            QCOMPARE(card->y(), 0.0);
+            QCOMPARE(card->height(), item(row[0])->height());
             QQuickItem *button = vt::test::findItem(card, "generate");
             const QPointF bottom = button->mapToItem(card, QPointF(0, button->height()));
             QCOMPARE(card->height() - bottom.y(), 16.0); // the card's padding
@@ -278,6 +312,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::newRow("the button") << "generate";
         QTest::newRow("the card") << "title-area";
+        QTest::newRow("the card, just above its button") << "above-button";
+        QTest::newRow("the card, pressed by a screen reader") << "accessible";
     }
     void pickStartsOneGeneration()
     {
@@ -289,10 +325,18 @@ private Q_SLOTS:
         auto *card = item("offer-camp-brusnika-01");
         QVERIFY(card);
         QQuickItem *button = vt::test::findItem(card, "generate");
-        const QPointF at = target == "generate"
-                               ? button->mapToScene(QPointF(button->width() / 2, 10))
-                               : card->mapToScene(QPointF(card->width() - 30, 40));
-        QTest::mouseClick(m_scene.window.get(), Qt::LeftButton, {}, at.toPoint());
+        const QPointF at =
+            target == "generate"       ? button->mapToScene(QPointF(button->width() / 2, 10))
+            : target == "above-button" ? button->mapToScene(QPointF(button->width() / 2, -6))
+                                       : card->mapToScene(QPointF(card->width() - 30, 40));
+        if (target == "accessible") {
+            QAccessibleInterface *access = QAccessible::queryAccessibleInterface(card);
+            QVERIFY(access && access->actionInterface());
+            QCOMPARE(access->role(), QAccessible::Button);
+            access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::mouseClick(m_scene.window.get(), Qt::LeftButton, {}, at.toPoint());
+        }
         QTRY_VERIFY(m_scene.root->generating()); // the panel shows while the request runs
         QVERIFY(item("generationPanel") == nullptr || item("generationPanel")->isVisible());
         QTRY_COMPARE(m_scene.root->screen(), Screen::Viewer);

@@ -27,6 +27,8 @@ Item {
                              + (descriptionLabel.visible ? descriptionLabel.height : 0) + actionsArea.height) + 32
     Accessible.role: clickable ? Accessible.Button : Accessible.Grouping
     Accessible.name: title
+    // A screen reader presses the card as a pointer does.
+    Accessible.onPressAction: if (root.clickable) root.clicked()
 
     transform: Translate {
         y: root.hovered ? -2 : 0
