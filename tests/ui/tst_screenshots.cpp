@@ -182,6 +182,46 @@ private Q_SLOTS:
         grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 
+    // The viewer's three views: no clip, the form (approved, both channels, a failed second
+    // post) and the posts' addresses.
+    void viewer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("view");
+        for (const int width : {720, 1280}) {
+            for (const char *view : {"none", "form", "success"}) {
+                const QString name = QStringLiteral("viewer-%1-%2").arg(view).arg(width);
+                QTest::newRow(qPrintable(name)) << width << QString::fromLatin1(view);
+            }
+        }
+    }
+    void viewer()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, view);
+        m_scene.window->resize(width, 900);
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("sidebar"));
+        m_scene.root->openClip(view == "none" ? QString() : QStringLiteral("job-seed-1"));
+        if (view == "none") {
+            QTRY_VERIFY(item("noClip") && item("noClip")->isVisible());
+        } else {
+            QTRY_VERIFY(item("publishButton") && item("publishButton")->isVisible());
+            m_emulator.fault(
+                {{"method", "POST"}, {"path", "/v1/promoter/publish_vk"}, {"status", 500}});
+            m_scene.click("channel-vk");
+            m_scene.click("approval");
+            m_scene.click("publishButton");
+            QTRY_VERIFY(item("publishError")->isVisible());
+            if (view == "success") {
+                m_scene.click("publishButton");
+                QTRY_VERIFY(item("successView") && item("successView")->isVisible());
+            }
+        }
+        QTest::qWait(300); // the first frame of the clip
+        grab(QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     // The panel at appearance, when the voice is being synthesised and in its last seconds, over
     // the feed in the narrowest usual window and a wide one.
     void generationPanel_data()

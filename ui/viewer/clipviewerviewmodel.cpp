@@ -76,7 +76,9 @@ void ClipViewerViewModel::load()
 void ClipViewerViewModel::showVideo(const QString &address)
 {
     m_videoAddress = address;
-    setMediaSource(*m_player, address, m_services->blobs());
+    // Paused rather than stopped: the first picture and the length show before the first press.
+    if (setMediaSource(*m_player, address, m_services->blobs()))
+        m_player->pause();
     Q_EMIT videoChanged();
 }
 
