@@ -114,6 +114,16 @@ try:
                          and 15 <= value <= 80)
             live_regions = [n for n, r, _, _ in nodes(app) if r == "notification"]
             checks.check("one live region", len(live_regions) == 1)
+
+        # The clip viewer opens when the clip is made: its player's controls, by their names.
+        play = wait_for(lambda: first(app, "push button", "Воспроизвести"), timeout=60)
+        checks.check("the player's play button", play is not None)
+        checks.check("the player's mute button",
+                     first(app, "push button", "Выключить звук") is not None)
+        checks.check("the player's seek bar",
+                     any(r == "slider" and name == "Позиция воспроизведения"
+                         for _, r, name, _ in nodes(app)))
+        checks.check("the publish button", first(app, "push button", "Опубликовать в Telegram") is not None)
 finally:
     process.kill()
     process.wait()
