@@ -117,6 +117,38 @@ private Q_SLOTS:
         QTRY_COMPARE(m_scene.root->screen(), Screen::Feed);
     }
 
+    // The channel toggles and the approval box answer the keyboard as the pointer: the form
+    // itself changes, not only the drawn box.
+    void rowsAnswerTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void rowsAnswerTheKeyboard()
+    {
+        QFETCH(int, key);
+        QVERIFY(m_scene.open());
+        pair();
+        QTRY_COMPARE(m_scene.root->screen(), Screen::Feed);
+        m_scene.root->openClip("job-seed-1");
+        QTRY_VERIFY(item("approval") && item("approval")->isVisible());
+        auto press = [&](const char *name) {
+            item(name)->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(m_scene.window.get(), Qt::Key(key));
+        };
+        press("approval");
+        QTRY_VERIFY(item("publishButton")->isEnabled());
+        QVERIFY(item("approval")->property("checked").toBool());
+        press("channel-vk");
+        QTRY_COMPARE(m_scene.text("publishButton"), QStringLiteral("Опубликовать в 2 площадки"));
+        QVERIFY(item("channel-vk")->property("checked").toBool());
+        press("channel-telegram");
+        QTRY_COMPARE(m_scene.text("publishButton"), QStringLiteral("Опубликовать в ВКонтакте"));
+        QVERIFY(!item("channel-telegram")->property("checked").toBool());
+    }
+
     // Pairing, a voice recorded on the synthetic microphone, an offer picked, the panel, the
     // viewer, both channels, and the posts: the platform sees exactly these requests, in order.
     void wholeRoad()
@@ -181,6 +213,14 @@ private Q_SLOTS:
 
         m_scene.click("backToClips");
         QTRY_COMPARE(m_scene.root->screen(), Screen::Feed);
+
+        // The same clip shown again: a fresh form, not the posts.
+        m_scene.root->openClip(job);
+        QTRY_VERIFY(item("publishButton") && item("publishButton")->isVisible());
+        QVERIFY(!item("successView")->isVisible());
+        QCOMPARE(m_scene.text("publishButton"), QStringLiteral("Опубликовать в Telegram"));
+        QVERIFY(!item("publishButton")->isEnabled());
+        QVERIFY(!item("approval")->property("checked").toBool());
     }
 };
 

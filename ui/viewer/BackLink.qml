@@ -7,15 +7,24 @@ import Vitrella.Ui
 T.AbstractButton {
     id: root
 
+    // Hovered: brightened as every pressable is.
+    readonly property color tint: hovered ? Theme.brighten(Theme.color.emerald) : Theme.color.emerald
+
     objectName: "backLink"
     text: "К ленте"
     padding: 0
     focusPolicy: Qt.StrongFocus
     scale: pressed ? 0.97 : 1
+    hoverEnabled: enabled
     Accessible.role: Accessible.Link
     Accessible.name: text
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
+
+    Behavior on scale {
+        enabled: !Theme.reducedMotion
+        NumberAnimation { duration: 120; easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve }
+    }
 
     contentItem: Row {
         spacing: 6
@@ -23,7 +32,7 @@ T.AbstractButton {
         SvgIcon {
             anchors.verticalCenter: parent.verticalCenter
             size: 18
-            color: Theme.color.emerald
+            color: root.tint
             strokeWidth: 2.2
             strokePath: "M15 18 L9 12 L15 6"
         }
@@ -31,7 +40,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             textStyle: Theme.type.smallStrong
-            color: Theme.color.emerald
+            color: root.tint
             wrapMode: Text.NoWrap
             Accessible.ignored: true
         }

@@ -4,7 +4,8 @@ import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
 // A pressable row with a 17 × 17 check box in an accent colour and a label: a press anywhere on
-// the row toggles it. Its colours and paddings are its user's.
+// the row toggles it. Its colours and paddings are its user's. The state is its user's too: every
+// way of toggling (pointer, Space, Return, assistive) ends in clicked, and the user answers it.
 T.AbstractButton {
     id: root
 
@@ -27,15 +28,23 @@ T.AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked
-    Keys.onReturnPressed: root.toggle()
-    Keys.onEnterPressed: root.toggle()
+    // clicked, not toggle(): toggle() would flip the box alone and leave the state unchanged.
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    hoverEnabled: enabled
+
+    Behavior on scale {
+        enabled: !Theme.reducedMotion
+        NumberAnimation { duration: 120; easing.type: Easing.Bezier; easing.bezierCurve: Theme.standardCurve }
+    }
 
     implicitWidth: leftPadding + implicitContentWidth + rightPadding
     implicitHeight: topPadding + Math.max(17, implicitContentHeight) + bottomPadding
 
     background: Rectangle {
         radius: Theme.radius.md
-        color: root.fill
+        // Hovered: brightened as every pressable is.
+        color: root.hovered ? Theme.brighten(root.fill) : root.fill
         border.width: root.edgeWidth
         border.color: root.edge
 
@@ -62,7 +71,9 @@ T.AbstractButton {
         SvgIcon {
             anchors.centerIn: parent
             size: 13
-            color: Theme.color.white
+            // The tick contrasts with the accent: dark on a light one (gold), white on a deep one.
+            color: 0.2126 * root.accent.r + 0.7152 * root.accent.g + 0.0722 * root.accent.b > 0.5
+                   ? Theme.color.navy : Theme.color.white
             strokeWidth: 3
             visible: root.checked
             strokePath: "M5 12.5 L10 17 L19 7"
