@@ -87,7 +87,7 @@ Item {
     Component { id: pairingScreen; PairingScreen { appRoot: root.appRoot } }
     Component { id: onboardingScreen; VoiceOnboardingScreen { appRoot: root.appRoot } }
     Component { id: feedScreen; FeedScreen { appRoot: root.appRoot } }
-    Component { id: creativesScreen; PlaceholderScreen { name: "creatives" } }
+    Component { id: creativesScreen; MyClipsScreen { appRoot: root.appRoot } }
     Component { id: viewerScreen; ClipViewerScreen { appRoot: root.appRoot } }
     Component { id: balanceScreen; PlaceholderScreen { name: "balance" } }
     Component { id: settingsScreen; PlaceholderScreen { name: "settings" } }

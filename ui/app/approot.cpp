@@ -5,6 +5,7 @@
 #include "clipviewerviewmodel.h"
 #include "feedviewmodel.h"
 #include "generationprogress.h"
+#include "myclipsviewmodel.h"
 #include "pairing.h"
 #include "pairingviewmodel.h"
 #include "posterlender.h"
@@ -67,6 +68,11 @@ FeedViewModel *AppRoot::createFeed(QObject *owner)
     auto *model = new FeedViewModel(m_services, owner);
     connect(model, &FeedViewModel::generateRequested, this, &AppRoot::generate);
     return model;
+}
+
+MyClipsViewModel *AppRoot::createClips(QObject *owner)
+{
+    return new MyClipsViewModel(m_services, owner);
 }
 
 ClipViewerViewModel *AppRoot::createViewer(QObject *owner)

@@ -11,6 +11,7 @@
 #include <optional>
 
 Q_MOC_INCLUDE("clipviewerviewmodel.h")
+Q_MOC_INCLUDE("myclipsviewmodel.h")
 Q_MOC_INCLUDE("feedviewmodel.h")
 Q_MOC_INCLUDE("generationprogress.h")
 Q_MOC_INCLUDE("pairingviewmodel.h")
@@ -24,6 +25,7 @@ class AbstractVoiceRecorder;
 class ClipViewerViewModel;
 class FeedViewModel;
 class GenerationProgress;
+class MyClipsViewModel;
 class PosterLender;
 class PairingViewModel;
 class VoiceOnboardingViewModel;
@@ -88,6 +90,8 @@ public:
     Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
     // The offer feed's view-model; its picks reach generate().
     Q_INVOKABLE vt::FeedViewModel *createFeed(QObject *owner);
+    // The clips screen's view-model.
+    Q_INVOKABLE vt::MyClipsViewModel *createClips(QObject *owner);
     // The clip viewer's view-model, on the current job.
     Q_INVOKABLE vt::ClipViewerViewModel *createViewer(QObject *owner);
     // Saving the voice sample to a file of the promoter's choosing.

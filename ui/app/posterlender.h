@@ -2,6 +2,7 @@
 
 #include "services.h"
 
+#include <QCoro/QCoroTask>
 #include <QJSValue>
 #include <QObject>
 #include <QString>
@@ -9,10 +10,11 @@
 
 namespace vt {
 
-// Lends poster addresses to the thumbnails of every screen: offerPoster(id, done) fetches an
-// offer's poster and hands done its address; release(address) frees a blob address again. It
-// lives as long as the root, longer than any screen, so a poster that arrives after its screen has
-// gone still reaches a done function that releases it.
+// Lends poster addresses to the thumbnails of every screen: offerPoster(id, done) and
+// clipPoster(jobId, done) fetch an offer's or a clip's poster and hand done its address;
+// release(address) frees a blob address again. It lives as long as the root, longer than any
+// screen, so a poster that arrives after its screen has gone still reaches a done function that
+// releases it.
 class PosterLender : public QObject
 {
     Q_OBJECT
@@ -22,9 +24,12 @@ public:
     explicit PosterLender(ServicesPtr services, QObject *parent = nullptr);
 
     Q_INVOKABLE void offerPoster(const QString &campaignId, const QJSValue &done);
+    Q_INVOKABLE void clipPoster(const QString &jobId, const QJSValue &done);
     Q_INVOKABLE void release(const QString &address);
 
 private:
+    void lend(QCoro::Task<QString> poster, QJSValue done);
+
     ServicesPtr m_services;
 };
 

@@ -15,6 +15,7 @@ Item {
     property var releaseThumb: null
     property string description
     property string badge
+    property int badgeTone: Badge.Tone.Disclosure
     property bool clickable: false
     property alias actions: actionsSlot.data
     property alias topRight: topRightSlot.data
@@ -125,7 +126,7 @@ Item {
                     width: Math.min(implicitWidth, column.width - brandLabel.width - 8)
                     visible: root.badge.length > 0
                     text: root.badge
-                    tone: Badge.Tone.Disclosure
+                    tone: root.badgeTone
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
