@@ -182,6 +182,44 @@ private Q_SLOTS:
         grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 
+    // My clips: the platform's two clips, and the only one deleted with the toast up.
+    void clips_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("deleted");
+        for (const int width : {720, 1280}) {
+            QTest::newRow(qPrintable(QStringLiteral("clips-%1").arg(width))) << width << false;
+            QTest::newRow(qPrintable(QStringLiteral("clips-deleted-%1").arg(width)))
+                << width << true;
+        }
+    }
+    void clips()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, deleted);
+        m_scene.window->resize(width, 900);
+        if (deleted)
+            m_emulator.fault(
+                {{"method", "GET"},
+                 {"path", "/v1/promoter/creatives"},
+                 {"status", 200},
+                 {"body", R"({"items":[{"job_id":"job-seed-1","campaign_id":"camp-nord-06",)"
+                          R"("promo_code":"NORD-99","status":"published","approved":true,)"
+                          R"("created_at":"2026-01-02T07:00:00Z","thumbnail_url":null}]})"}});
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("sidebar"));
+        m_scene.root->selectTab(AppRoot::Screen::Creatives);
+        QTRY_VERIFY(item("clip-job-seed-1") && item("clip-job-seed-1")->width() > 0);
+        if (deleted) {
+            m_scene.click("menu");
+            QTRY_VERIFY(item("deleteItem") && item("deleteItem")->isVisible());
+            m_scene.click("deleteItem");
+            QTRY_VERIFY(item("emptyCard") && item("emptyCard")->isVisible());
+        }
+        QTest::qWait(100);
+        grab(QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     // The viewer's three views: no clip, the form (approved, both channels, a failed second
     // post) and the posts' addresses.
     void viewer_data()
