@@ -245,8 +245,10 @@ private Q_SLOTS:
             << QByteArray("Button { text: \"Подключить\" }") << "height" << 40.0;
         QTest::newRow("button, lg: padding 12 around a 16 px line, at least 44")
             << QByteArray("Button { large: true; text: \"Подключить\" }") << "height" << 44.0;
-        QTest::newRow("badge: a 16.8 px line, padding 3, border 1")
-            << QByteArray("Badge { text: \"Раскрытие\" }") << "height" << 24.8;
+        // The 16.8 px caption line is rounded like every text's, so the pill's hairlines fall on
+        // whole pixels.
+        QTest::newRow("badge: a 17 px line, padding 3, border 1")
+            << QByteArray("Badge { text: \"Раскрытие\" }") << "height" << 25.0;
         QTest::newRow("badge text centred")
             << QByteArray("Badge { text: \"Раскрытие\" }")
             << "children[0].y + children[0].height / 2 - height / 2" << 0.0;
