@@ -89,7 +89,7 @@ Item {
     Component { id: feedScreen; FeedScreen { appRoot: root.appRoot } }
     Component { id: creativesScreen; MyClipsScreen { appRoot: root.appRoot } }
     Component { id: viewerScreen; ClipViewerScreen { appRoot: root.appRoot } }
-    Component { id: balanceScreen; PlaceholderScreen { name: "balance" } }
+    Component { id: balanceScreen; BalanceScreen { appRoot: root.appRoot } }
     Component { id: settingsScreen; PlaceholderScreen { name: "settings" } }
     // qmllint enable unqualified
 }

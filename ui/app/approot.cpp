@@ -2,6 +2,7 @@
 
 #include "accessibleprogressbar.h"
 #include "action.h"
+#include "balanceviewmodel.h"
 #include "clipviewerviewmodel.h"
 #include "feedviewmodel.h"
 #include "generationprogress.h"
@@ -68,6 +69,11 @@ FeedViewModel *AppRoot::createFeed(QObject *owner)
     auto *model = new FeedViewModel(m_services, owner);
     connect(model, &FeedViewModel::generateRequested, this, &AppRoot::generate);
     return model;
+}
+
+BalanceViewModel *AppRoot::createBalance(QObject *owner)
+{
+    return new BalanceViewModel(m_services, m_userId, owner);
 }
 
 MyClipsViewModel *AppRoot::createClips(QObject *owner)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("balanceviewmodel.h")
 Q_MOC_INCLUDE("clipviewerviewmodel.h")
 Q_MOC_INCLUDE("myclipsviewmodel.h")
 Q_MOC_INCLUDE("feedviewmodel.h")
@@ -22,6 +23,7 @@ Q_MOC_INCLUDE("voicesampledownload.h")
 namespace vt {
 
 class AbstractVoiceRecorder;
+class BalanceViewModel;
 class ClipViewerViewModel;
 class FeedViewModel;
 class GenerationProgress;
@@ -90,6 +92,8 @@ public:
     Q_INVOKABLE vt::VoiceOnboardingViewModel *createOnboarding(QObject *owner);
     // The offer feed's view-model; its picks reach generate().
     Q_INVOKABLE vt::FeedViewModel *createFeed(QObject *owner);
+    // The balance screen's view-model, for the paired account.
+    Q_INVOKABLE vt::BalanceViewModel *createBalance(QObject *owner);
     // The clips screen's view-model.
     Q_INVOKABLE vt::MyClipsViewModel *createClips(QObject *owner);
     // The clip viewer's view-model, on the current job.
