@@ -182,6 +182,27 @@ private Q_SLOTS:
         grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 
+    // The balance with the platform's figures and one payout, after an amount it refused.
+    void balance_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {720, 1280})
+            QTest::newRow(qPrintable(QStringLiteral("balance-%1").arg(width))) << width;
+    }
+    void balance()
+    {
+        QFETCH(int, width);
+        m_scene.window->resize(width, 900);
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("sidebar"));
+        m_scene.root->selectTab(AppRoot::Screen::Balance);
+        QTRY_VERIFY(item("payout-po-1001"));
+        m_scene.typeInto("amountField", "100,5");
+        m_scene.click("payButton");
+        QTRY_VERIFY(item("error")->isVisible());
+        grab(QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     // My clips: the platform's two clips, and the only one deleted with the toast up.
     void clips_data()
     {

@@ -27,6 +27,8 @@ Column {
     Item { width: 1; height: 14 }
     // Navy to #12284a at 135°, no border.
     Item {
+        id: balanceCard
+
         width: root.width
         height: balanceColumn.implicitHeight + 36
 
@@ -36,10 +38,11 @@ Column {
             ShapePath {
                 strokeColor: "transparent"
                 fillGradient: LinearGradient {
-                    x1: 0; y1: 0
-                    // 135°: along the diagonal of a square from the top-left corner.
-                    x2: Math.min(root.width, balanceColumn.implicitHeight + 36)
-                    y2: Math.min(root.width, balanceColumn.implicitHeight + 36)
+                    // 135°, as CSS draws it: through the centre towards the bottom-right, long
+                    // enough that the corners get the end colours.
+                    readonly property real reach: (root.width + balanceCard.height) / 4
+                    x1: root.width / 2 - reach; y1: balanceCard.height / 2 - reach
+                    x2: root.width / 2 + reach; y2: balanceCard.height / 2 + reach
                     GradientStop { position: 0; color: Theme.color.navy }
                     GradientStop { position: 1; color: "#12284a" }
                 }
