@@ -68,6 +68,9 @@ if "listening on" not in emulator.stdout.readline():
     print("FAIL the stand-in platform did not start on port 8787")
     emulator.kill()
     sys.exit(1)
+# The percent of the moment the stage is first seen: 15 at 6 s, a little more when the machine is
+# busy and the 200 ms tick lands late (the exact figure is checked with a manual clock elsewhere).
+SYNTHESIS_ANNOUNCED = re.compile(r"Синтезируем ваш голос\. (1[5-9]|20) процентов\.")
 store_voice_sample()
 process = start_program(sys.argv[1])
 status = None
@@ -104,7 +107,7 @@ try:
                                  name == "Генерация ролика: Проверяем образец голоса, 0%")
 
             synthesis = wait_for(
-                lambda: live if live.name == "Синтезируем ваш голос. 15 процентов." else None,
+                lambda: live if SYNTHESIS_ANNOUNCED.fullmatch(live.name or "") else None,
                 timeout=12)
             checks.check("the synthesis announced once it begins, with the percent of that moment",
                          synthesis is not None)
