@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(item("countPill")->isVisible(), !pill.isEmpty());
         QCOMPARE(m_scene.text("countText"), pill);
         QCOMPARE(item("emptyLine")->isVisible(), cards == 0);
-        QCOMPARE(item("errorLine")->isVisible(), false);
+        QCOMPARE(item("feedErrorLine")->isVisible(), false);
         if (cards == 0)
             QCOMPARE(m_scene.text("emptyLine"),
                      QStringLiteral("Пока нет доступных роликов. Новые офферы появляются "
@@ -182,8 +182,8 @@ private Q_SLOTS:
         m_emulator.fault({{"method", "GET"}, {"path", "/v1/promoter/catalog"}, {"status", 500}});
         pairToTheFeed();
         QVERIFY(feedLoaded());
-        QTRY_VERIFY(item("errorLine")->isVisible());
-        QCOMPARE(m_scene.text("error"),
+        QTRY_VERIFY(item("feedErrorLine")->isVisible());
+        QCOMPARE(m_scene.text("feedError"),
                  QStringLiteral("Не удалось загрузить ленту: api 500: GET /v1/promoter/catalog"));
         QCOMPARE(m_scene.text("retry"), QStringLiteral("Повторить"));
         QVERIFY(!item("countPill")->isVisible());

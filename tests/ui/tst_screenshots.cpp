@@ -175,7 +175,7 @@ private Q_SLOTS:
             QTRY_VERIFY(item("offer-camp-zdorovo-08") &&
                         item("offer-camp-zdorovo-08")->width() > 0);
         else if (state == "error")
-            QTRY_VERIFY(item("errorLine")->isVisible());
+            QTRY_VERIFY(item("feedErrorLine")->isVisible());
         else if (state == "empty")
             QTRY_VERIFY(item("emptyLine")->isVisible());
         QTest::qWait(100); // the grid's layout and the posters' first frame
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTRY_VERIFY(item("payout-po-1001"));
         m_scene.typeInto("amountField", "100,5");
         m_scene.click("payButton");
-        QTRY_VERIFY(item("error")->isVisible());
+        QTRY_VERIFY(item("payoutError")->isVisible());
         grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 

@@ -193,7 +193,7 @@ Column {
         AlertLine {
             id: error
 
-            objectName: "error"
+            objectName: "payoutError"
             width: parent.width
             text: root.model.error
         }

@@ -31,7 +31,7 @@ Column {
     }
     Item { width: 1; height: 16; visible: root.model.failed }
     AlertLine {
-        objectName: "error"
+        objectName: "clipsError"
         width: root.width
         visible: root.model.failed
         text: "Не удалось загрузить: " + root.model.error

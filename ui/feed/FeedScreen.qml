@@ -139,13 +139,13 @@ Column {
     // The message, a space, then the way back to a fresh start, on the next line when the
     // message fills this one.
     Flow {
-        objectName: "errorLine"
+        objectName: "feedErrorLine"
         visible: root.model.failed
         width: root.width
         spacing: space.advanceWidth
 
         AlertLine {
-            objectName: "error"
+            objectName: "feedError"
             width: Math.min(implicitWidth, root.width)
             text: "Не удалось загрузить ленту: " + root.model.error
         }
