@@ -171,7 +171,7 @@ private Q_SLOTS:
         auto model = loaded();
         QVERIFY(model);
         m_emulator.fault(
-            {{"method", "POST"}, {"path", "/v1/payouts/request"}, {"status", 500}, {"times", 2}});
+            {{"method", "POST"}, {"path", "/v1/payouts/request"}, {"status", 500}, {"times", 3}});
         model->setAmount("2500");
         model->requestPayout();
         QTRY_VERIFY(!model->submitting());
@@ -182,6 +182,12 @@ private Q_SLOTS:
         model->requestPayout(); // again, unedited: the same key
         QTRY_VERIFY(!model->submitting());
         QCOMPARE(model->idempotencyKey(), first);
+
+        model->setAmount("2500"); // the same text typed over: a new payout
+        QVERIFY(model->idempotencyKey().isEmpty());
+        model->requestPayout();
+        QTRY_VERIFY(!model->submitting());
+        QVERIFY(!model->idempotencyKey().isEmpty() && model->idempotencyKey() != first);
 
         model->setAmount("250");
         model->setAmount("2500"); // edited back: still a new payout

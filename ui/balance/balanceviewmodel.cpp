@@ -98,10 +98,10 @@ QVariantList BalanceViewModel::payouts() const
 
 void BalanceViewModel::setAmount(const QString &amount)
 {
+    m_key.clear(); // an edited amount is a new payout, even when it reads as before
     if (amount == m_amount)
         return;
     m_amount = amount;
-    m_key.clear(); // an edited amount is a new payout
     Q_EMIT amountChanged();
 }
 
