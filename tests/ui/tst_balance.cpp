@@ -4,7 +4,7 @@
 #include "apiclient.h"
 #include "balanceviewmodel.h"
 #include "blobregistry.h"
-#include "emulatorprocess.h"
+#include "emulatorservices.h"
 #include "httptransport.h"
 #include "pairing.h"
 #include "settle.h"
@@ -50,12 +50,7 @@ private Q_SLOTS:
     void init()
     {
         m_emulator.reset();
-        m_services = Services::create(
-            {nullptr, &m_blobs, std::make_shared<NetworkTransport>(m_network, m_emulator.origin()),
-             m_emulator.origin(),
-             [](NativeBridge *) { return std::make_unique<VoiceStore>(nullptr, nullptr); }});
-        const auto code = parsePairingCode(m_emulator.pairingCode());
-        QVERIFY(settle(m_services->tokenStore().setPairing(code.deviceId, code.refreshToken)).ok());
+        m_services = vt::test::pairedServices(m_emulator, m_network, m_blobs);
         QVERIFY(settle(m_services->apiClient().exchangeToken()).ok());
         const auto subject = jwtSubject(m_services->tokenStore().getAccess()->token);
         m_userId = QString::fromStdString(subject.value_or(""));

@@ -3,7 +3,7 @@
 
 #include "blobregistry.h"
 #include "clipviewerviewmodel.h"
-#include "emulatorprocess.h"
+#include "emulatorservices.h"
 #include "httptransport.h"
 #include "pairing.h"
 #include "promoterapi.h"
@@ -56,12 +56,7 @@ private Q_SLOTS:
     void init()
     {
         m_emulator.reset();
-        m_services = Services::create(
-            {nullptr, &m_blobs, std::make_shared<NetworkTransport>(m_network, m_emulator.origin()),
-             m_emulator.origin(),
-             [](NativeBridge *) { return std::make_unique<VoiceStore>(nullptr, nullptr); }});
-        const auto code = parsePairingCode(m_emulator.pairingCode());
-        QVERIFY(settle(m_services->tokenStore().setPairing(code.deviceId, code.refreshToken)).ok());
+        m_services = vt::test::pairedServices(m_emulator, m_network, m_blobs);
         const auto made =
             settle(m_services->promoterApi().generateClip({"camp-brusnika-01", "dm9pY2U="}));
         QVERIFY(made.ok());

@@ -3,7 +3,7 @@
 
 #include "blobregistry.h"
 #include "cliplistmodel.h"
-#include "emulatorprocess.h"
+#include "emulatorservices.h"
 #include "httptransport.h"
 #include "myclipsviewmodel.h"
 #include "pairing.h"
@@ -82,12 +82,7 @@ private Q_SLOTS:
     void init()
     {
         m_emulator.reset();
-        m_services = Services::create(
-            {nullptr, &m_blobs, std::make_shared<NetworkTransport>(m_network, m_emulator.origin()),
-             m_emulator.origin(),
-             [](NativeBridge *) { return std::make_unique<VoiceStore>(nullptr, nullptr); }});
-        const auto code = parsePairingCode(m_emulator.pairingCode());
-        QVERIFY(settle(m_services->tokenStore().setPairing(code.deviceId, code.refreshToken)).ok());
+        m_services = vt::test::pairedServices(m_emulator, m_network, m_blobs);
     }
 
     // Title and brand from the promo code; the status's label and tone; the time in local time.
