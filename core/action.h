@@ -4,8 +4,10 @@
 // outcome (a value or a failure, never an exception) reaches a handler that runs only while its
 // receiver lives, and the services the task works on stay alive until it has ended.
 
+#include "blobregistry.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -107,6 +109,26 @@ void startAction(QObject *receiver, std::shared_ptr<const void> keepAlive, QCoro
 {
     detail::runAction(QPointer<QObject>(receiver), std::move(keepAlive), std::move(task),
                       std::move(handler));
+}
+
+// Runs a task that answers a blob address (a fetched poster or clip): take(address) gets it while
+// receiver lives and answers whether it kept it. An address nobody keeps (the receiver gone
+// meanwhile, or take declined it) is released at once, so a late answer never stays in the
+// registry. blobs must live as long as keepAlive does. A failure is dropped: the caller keeps its
+// placeholder.
+template<class Take>
+void startBlobAction(QObject *receiver, std::shared_ptr<const void> keepAlive, BlobRegistry &blobs,
+                     QCoro::Task<QString> task, Take take)
+{
+    // Not the receiver: the handler must run after it has gone too.
+    startAction(QCoreApplication::instance(), std::move(keepAlive), std::move(task),
+                [alive = QPointer<QObject>(receiver), &blobs,
+                 take = std::move(take)](Outcome<QString> fetched) mutable {
+                    if (!fetched.ok())
+                        return;
+                    if (!alive || !take(*fetched.value))
+                        blobs.release(*fetched.value);
+                });
 }
 
 } // namespace vt

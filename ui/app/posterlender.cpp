@@ -4,9 +4,6 @@
 #include "blobregistry.h"
 #include "promoterapi.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 namespace vt {
 
 PosterLender::PosterLender(ServicesPtr services, QObject *parent)
@@ -26,20 +23,15 @@ void PosterLender::clipPoster(const QString &jobId, const QJSValue &done)
 
 void PosterLender::lend(QCoro::Task<QString> poster, QJSValue done)
 {
-    // The handler runs even after this lender has gone (the interface restarted meanwhile), so
-    // that the fetched bytes are freed rather than left in the registry. A poster that cannot be
-    // fetched leaves the placeholder; nothing is reported.
-    QPointer<PosterLender> self(this);
-    BlobRegistry *blobs = &m_services->blobs(); // valid while the action holds the services
-    startAction(QCoreApplication::instance(), m_services, std::move(poster),
-                [self, blobs, done](Outcome<QString> fetched) mutable {
-                    if (!fetched.ok())
-                        return;
-                    if (self && done.isCallable())
-                        done.call({QJSValue(*fetched.value)});
-                    else
-                        blobs->release(*fetched.value);
-                });
+    // A poster that arrives after this lender has gone (the interface restarted meanwhile) is
+    // freed rather than left in the registry; one that cannot be fetched leaves the placeholder.
+    startBlobAction(this, m_services, m_services->blobs(), std::move(poster),
+                    [done](const QString &address) mutable {
+                        if (!done.isCallable())
+                            return false;
+                        done.call({QJSValue(address)});
+                        return true;
+                    });
 }
 
 void PosterLender::release(const QString &address)

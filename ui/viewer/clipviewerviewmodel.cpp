@@ -6,9 +6,7 @@
 #include "promoterapi.h"
 
 #include <QAudioOutput>
-#include <QCoreApplication>
 #include <QMediaPlayer>
-#include <QPointer>
 
 namespace vt {
 
@@ -58,19 +56,16 @@ void ClipViewerViewModel::load()
                         m_metaError = QString::fromStdString(*meta.error);
                     Q_EMIT metaChanged();
                 });
-    // The handler runs even after this viewer has gone, so that a late clip is given back.
-    QPointer<ClipViewerViewModel> self(this);
-    BlobRegistry *blobs = &m_services->blobs(); // valid while the action holds the services
-    startAction(QCoreApplication::instance(), m_services,
-                m_services->promoterApi().clipVideoUrl(job),
-                [self, blobs, generation](Outcome<QString> video) {
-                    if (!video.ok())
-                        return; // the player stays without a picture
-                    if (self && self->m_generation == generation)
-                        self->showVideo(*video.value);
-                    else
-                        blobs->release(*video.value);
-                });
+    // A clip that arrives after this viewer has gone, or for an earlier job, is given back at
+    // once; one that cannot be fetched leaves the player without a picture.
+    startBlobAction(this, m_services, m_services->blobs(),
+                    m_services->promoterApi().clipVideoUrl(job),
+                    [this, generation](const QString &address) {
+                        if (generation != m_generation)
+                            return false;
+                        showVideo(address);
+                        return true;
+                    });
 }
 
 void ClipViewerViewModel::showVideo(const QString &address)
