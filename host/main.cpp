@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "motionpreference.h"
 #include "securestoragehandler.h"
+#include "updatefacility.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -61,6 +62,9 @@ int main(int argc, char *argv[])
     const auto credentials = createCredentialStore(QString::fromLatin1(AppIdentity::identifier));
     SecureStorageHandler secureStorage(*credentials);
     HostBridge bridge(secureStorage);
+
+    // Registered and dormant: nothing in the program checks for or installs an update.
+    UpdateFacility updates(UpdateFeedConfig::compiledIn(), UpdateEnvironment::ofRunningProgram());
 
     const ContentPolicy policy(QString::fromLatin1(build::apiOrigin));
     BlobRegistry blobs;
