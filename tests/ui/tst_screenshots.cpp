@@ -1,19 +1,24 @@
 // Grabs of the real window under Xvfb (so shadows render), written to build/ci/tests/ui/screens/
 // for a person to compare with the design: the pairing screen empty, with an error and busy, the
-// tabbed layout with the sidebar, the feed in its four states, and the generation panel along its
-// clock in a narrow and a wide window.
+// tabbed layout with the sidebar, the feed in its four states, the generation panel along its
+// clock, my clips, the balance and the settings, loaded, empty, failed and with their toast or
+// message up, in a narrow and a wide window.
 
 #include "emulatorprocess.h"
 #include "generationprogress.h"
 #include "oggopusencoder.h"
+#include "pairing.h"
 #include "qmlwarnings.h"
 #include "scenefixture.h"
 #include "settle.h"
 #include "syntheticinput.h"
+#include "tokenstore.h"
 #include "voicerecorder.h"
 #include "voicestore.h"
 
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -33,12 +38,17 @@ private:
     EmulatorProcess m_emulator;
     SceneFixture m_scene{m_emulator.origin()};
     QDir m_out;
+    QTemporaryDir m_settingsDir;
     bool m_voiceStored = true;
     SyntheticMicrophone m_microphone;
     ManualClock m_clock;
     qint64 m_panelClock = 1'000'000; // ms, moved by hand
 
     QQuickItem *item(const QString &name) { return m_scene.item(name); }
+    std::string userId() const
+    {
+        return jwtSubject(m_scene.root->tokenStore().getAccess()->token).value_or("");
+    }
     // Whether an image under the item is still loading (Image.Loading is 2).
     static bool imageLoading(QQuickItem *item)
     {
@@ -69,6 +79,11 @@ private Q_SLOTS:
         QVERIFY(m_emulator.running());
         m_scene.context.services.makeVoiceStore =
             [this](NativeBridge *) -> std::unique_ptr<VoiceStore> {
+            if (QByteArray(QTest::currentDataTag()).startsWith("settings-sample")) {
+                auto store = std::make_unique<VoiceStore>(nullptr, nullptr);
+                vt::test::settle(store->saveEncrypted({"voice", "audio/ogg", 45.5}));
+                return store;
+            }
             if (m_voiceStored)
                 return std::make_unique<StoredVoice>();
             auto store = std::make_unique<VoiceStore>(nullptr, nullptr);
@@ -77,6 +92,7 @@ private Q_SLOTS:
             return store;
         };
         m_scene.context.clock = [this] { return m_panelClock; };
+        m_scene.context.services.settingsFile = m_settingsDir.filePath("settings.ini");
         m_scene.context.makeVoiceRecorder = [this] {
             return std::make_unique<VoiceRecorder>(
                 [this] { return std::make_unique<SyntheticInput>(m_microphone); },
@@ -90,6 +106,7 @@ private Q_SLOTS:
     {
         vt::test::failOnQmlWarnings();
         m_emulator.reset();
+        QFile::remove(m_settingsDir.filePath("settings.ini"));
         const QByteArray test = QTest::currentTestFunction();
         m_voiceStored = test != "onboarding" && test != "generationPanel";
         QVERIFY(m_scene.open());
@@ -182,24 +199,43 @@ private Q_SLOTS:
         grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 
-    // The balance with the platform's figures and one payout, after an amount it refused.
+    // The balance with the platform's figures and one payout after an amount it refused; with no
+    // payouts yet; after a balance that failed to load.
     void balance_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("state");
         for (const int width : {720, 1280})
-            QTest::newRow(qPrintable(QStringLiteral("balance-%1").arg(width))) << width;
+            QTest::newRow(qPrintable(QStringLiteral("balance-%1").arg(width)))
+                << width << QStringLiteral("loaded");
+        QTest::newRow("balance-empty-720") << 720 << QStringLiteral("empty");
+        QTest::newRow("balance-failed-720") << 720 << QStringLiteral("failed");
     }
     void balance()
     {
         QFETCH(int, width);
+        QFETCH(QString, state);
         m_scene.window->resize(width, 900);
         enterCode(QString::fromStdString(m_emulator.pairingCode()));
         QTRY_VERIFY(item("sidebar"));
+        if (state == "empty")
+            m_emulator.fault(
+                {{"method", "GET"}, {"path", "/v1/payouts/mine"}, {"status", 200}, {"body", "[]"}});
+        else if (state == "failed")
+            m_emulator.fault({{"method", "GET"},
+                              {"path", "/v1/users/" + userId() + "/balance"},
+                              {"status", 500}});
         m_scene.root->selectTab(AppRoot::Screen::Balance);
-        QTRY_VERIFY(item("payout-po-1001"));
-        m_scene.typeInto("amountField", "100,5");
-        m_scene.click("payButton");
-        QTRY_VERIFY(item("payoutError")->isVisible());
+        if (state == "loaded") {
+            QTRY_VERIFY(item("payout-po-1001"));
+            m_scene.typeInto("amountField", "100,5");
+            m_scene.click("payButton");
+            QTRY_VERIFY(item("payoutError")->isVisible());
+        } else if (state == "empty") {
+            QTRY_VERIFY(item("noPayouts") && item("noPayouts")->isVisible());
+        } else {
+            QTRY_VERIFY(item("payoutError") && item("payoutError")->isVisible());
+        }
         grab(QString::fromLatin1(QTest::currentDataTag()));
     }
 
@@ -213,6 +249,49 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QStringLiteral("clips-deleted-%1").arg(width)))
                 << width << true;
         }
+    }
+    void clipsFailed()
+    {
+        m_emulator.fault({{"method", "GET"}, {"path", "/v1/promoter/creatives"}, {"status", 500}});
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("sidebar"));
+        m_scene.root->selectTab(AppRoot::Screen::Creatives);
+        QTRY_VERIFY(item("clipsError") && item("clipsError")->isVisible());
+        grab("clips-failed-720");
+    }
+
+    // Settings with a sample and Telegram connected; without a sample and nothing stored; with
+    // the authorization message of ВКонтакте up.
+    void settings_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("state");
+        for (const int width : {720, 1280})
+            QTest::newRow(qPrintable(QStringLiteral("settings-sample-%1").arg(width)))
+                << width << QStringLiteral("sample");
+        QTest::newRow("settings-empty-720") << 720 << QStringLiteral("empty");
+        QTest::newRow("settings-sample-message-720") << 720 << QStringLiteral("message");
+    }
+    void settings()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, state);
+        if (state != "empty")
+            QSettings(m_settingsDir.filePath("settings.ini"), QSettings::IniFormat)
+                .setValue("vt_connected_accounts", R"({"telegram":true})");
+        m_scene.window->resize(width, 900);
+        enterCode(QString::fromStdString(m_emulator.pairingCode()));
+        QTRY_VERIFY(item("sidebar"));
+        m_scene.root->selectTab(AppRoot::Screen::Settings);
+        QTRY_VERIFY(item("screen-settings"));
+        if (state != "empty")
+            QTRY_VERIFY(m_scene.text("voiceLine").startsWith("Образец записан"));
+        if (state == "message") {
+            m_scene.click("account-vk");
+            QTRY_VERIFY(item("textLabel") && item("textLabel")->isVisible());
+        }
+        QTest::qWait(100);
+        grab(QString::fromLatin1(QTest::currentDataTag()));
     }
     void clips()
     {

@@ -90,6 +90,6 @@ Item {
     Component { id: creativesScreen; MyClipsScreen { appRoot: root.appRoot } }
     Component { id: viewerScreen; ClipViewerScreen { appRoot: root.appRoot } }
     Component { id: balanceScreen; BalanceScreen { appRoot: root.appRoot } }
-    Component { id: settingsScreen; PlaceholderScreen { name: "settings" } }
+    Component { id: settingsScreen; SettingsScreen { appRoot: root.appRoot } }
     // qmllint enable unqualified
 }

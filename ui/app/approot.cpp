@@ -4,6 +4,7 @@
 #include "action.h"
 #include "balanceviewmodel.h"
 #include "clipviewerviewmodel.h"
+#include "connectedaccounts.h"
 #include "feedviewmodel.h"
 #include "generationprogress.h"
 #include "myclipsviewmodel.h"
@@ -11,6 +12,7 @@
 #include "pairingviewmodel.h"
 #include "posterlender.h"
 #include "promoterapi.h"
+#include "settingsviewmodel.h"
 #include "tokenstore.h"
 #include "voiceonboardingviewmodel.h"
 #include "voicerecorder.h"
@@ -86,6 +88,19 @@ ClipViewerViewModel *AppRoot::createViewer(QObject *owner)
     auto *model = new ClipViewerViewModel(m_services, owner);
     model->setJobId(m_jobId);
     return model;
+}
+
+SettingsViewModel *AppRoot::createSettings(QObject *owner)
+{
+    auto *model = new SettingsViewModel(m_services, owner);
+    connect(model, &SettingsViewModel::voiceWiped, this, &AppRoot::voiceWiped);
+    connect(model, &SettingsViewModel::unpairRequested, this, &AppRoot::unpair);
+    return model;
+}
+
+ConnectedAccounts *AppRoot::createConnectedAccounts(QObject *owner)
+{
+    return new ConnectedAccounts(m_services->settings(), owner);
 }
 
 VoiceSampleDownload *AppRoot::createVoiceSampleDownload(QObject *owner)

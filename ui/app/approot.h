@@ -12,11 +12,13 @@
 
 Q_MOC_INCLUDE("balanceviewmodel.h")
 Q_MOC_INCLUDE("clipviewerviewmodel.h")
+Q_MOC_INCLUDE("connectedaccounts.h")
 Q_MOC_INCLUDE("myclipsviewmodel.h")
 Q_MOC_INCLUDE("feedviewmodel.h")
 Q_MOC_INCLUDE("generationprogress.h")
 Q_MOC_INCLUDE("pairingviewmodel.h")
 Q_MOC_INCLUDE("posterlender.h")
+Q_MOC_INCLUDE("settingsviewmodel.h")
 Q_MOC_INCLUDE("voiceonboardingviewmodel.h")
 Q_MOC_INCLUDE("voicesampledownload.h")
 
@@ -25,11 +27,13 @@ namespace vt {
 class AbstractVoiceRecorder;
 class BalanceViewModel;
 class ClipViewerViewModel;
+class ConnectedAccounts;
 class FeedViewModel;
 class GenerationProgress;
 class MyClipsViewModel;
 class PosterLender;
 class PairingViewModel;
+class SettingsViewModel;
 class VoiceOnboardingViewModel;
 class VoiceSampleDownload;
 
@@ -98,6 +102,11 @@ public:
     Q_INVOKABLE vt::MyClipsViewModel *createClips(QObject *owner);
     // The clip viewer's view-model, on the current job.
     Q_INVOKABLE vt::ClipViewerViewModel *createViewer(QObject *owner);
+    // The settings screen's view-model; its voice and device actions reach voiceWiped() and
+    // unpair().
+    Q_INVOKABLE vt::SettingsViewModel *createSettings(QObject *owner);
+    // The connected-accounts flags, read from the local settings now.
+    Q_INVOKABLE vt::ConnectedAccounts *createConnectedAccounts(QObject *owner);
     // Saving the voice sample to a file of the promoter's choosing.
     Q_INVOKABLE vt::VoiceSampleDownload *createVoiceSampleDownload(QObject *owner);
     // The state of one appearance of the generation progress panel, its clock starting now.

@@ -10,6 +10,7 @@
 #include "voicestore.h"
 
 #include <QNetworkAccessManager>
+#include <QSettings>
 
 namespace vt {
 namespace {
@@ -44,6 +45,9 @@ Services::Services(ServicesContext context)
     m_api = createPromoterApi(*m_client, context.demoMode);
     m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
                                           : defaultVoiceStore(context.bridge);
+    m_settings = context.settingsFile.isEmpty()
+                     ? std::make_unique<QSettings>()
+                     : std::make_unique<QSettings>(context.settingsFile, QSettings::IniFormat);
 }
 
 Services::~Services() = default;

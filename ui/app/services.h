@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>
 
 class QNetworkAccessManager;
+class QSettings;
 
 namespace vt {
 
@@ -26,6 +29,8 @@ struct ServicesContext {
     std::function<std::unique_ptr<VoiceStore>(NativeBridge *)> makeVoiceStore;
     // Offer and clip media from the compiled-in demo poster and clip (a setting of the build).
     bool demoMode = false;
+    // The file of the local settings; empty: the promoter's settings of this application.
+    QString settingsFile;
 };
 
 // The services one interface works with, built once in this order: the token store, the API
@@ -43,6 +48,8 @@ public:
     PromoterApi &promoterApi() const { return *m_api; }
     VoiceStore &voiceStore() const { return *m_voiceStore; }
     BlobRegistry &blobs() const { return *m_blobs; }
+    // What this computer keeps beside the credentials and the voice (the connected accounts).
+    QSettings &settings() const { return *m_settings; }
 
 private:
     explicit Services(ServicesContext context);
@@ -54,6 +61,7 @@ private:
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<PromoterApi> m_api;
     std::unique_ptr<VoiceStore> m_voiceStore;
+    std::unique_ptr<QSettings> m_settings;
 };
 
 using ServicesPtr = std::shared_ptr<Services>;
