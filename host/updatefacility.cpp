@@ -187,6 +187,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateFacility::check(UpdateCheckOptions 
                     manifest->version.toString(),
                     manifest->pubDate,
                     manifest->notes,
+                    package.url,
                     manifest->raw};
     m_updates.emplace(handle, Found{std::move(package), std::move(options), std::nullopt});
     co_return info;

@@ -60,6 +60,7 @@ struct UpdateInfo {
     std::string version;
     std::optional<std::string> date;
     std::optional<std::string> notes;
+    std::string downloadUrl;
     Json rawJson;
 };
 

@@ -1,0 +1,380 @@
+// The update facility against a feed served on loopback: what a check answers, which endpoint and
+// package it takes, and that only a package signed by the configured key (signed at test time by
+// the minisign tool) replaces the installation.
+
+#include "loopbackhttpserver.h"
+#include "settle.h"
+#include "updatefacility.h"
+#include "updatetestsupport.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+using namespace vt;
+using vt::test::LoopbackHttpServer;
+using vt::test::MinisignKey;
+using vt::test::settle;
+using vt::test::snapshot;
+using vt::test::TarEntry;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const UpdatePlatform kPlatform{"linux", "x86_64", "tarball"};
+const QByteArray kManifestPath = "/linux/x86_64/0.1.0";
+constexpr const char *kNoManifest = "Could not fetch a valid release JSON from the remote";
+
+QByteArray manifest(const QString &version, const QString &url = "https://feed.test/p.tar.gz",
+                    const QByteArray &signature = "c2lnbmF0dXJl")
+{
+    return Json{{"version", version.toStdString()},
+                {"notes", "Быстрее"},
+                {"pub_date", "2024-05-01T10:00:00Z"},
+                {"url", url.toStdString()},
+                {"signature", signature.toStdString()}}
+        .dump()
+        .c_str();
+}
+
+// A feed on loopback and a facility over it, with an installation folder of an older version. An
+// endpoint that begins with "/" is on this feed's server.
+struct Feed {
+    LoopbackHttpServer server;
+    QTemporaryDir dir;
+    fs::path installation = fs::path(dir.path().toStdString()) / "Vitrella Promoter";
+    UpdateFacility facility;
+
+    explicit Feed(std::string publicKey = {}, std::string currentVersion = "0.1.0",
+                  std::vector<std::string> endpoints = {"/{{target}}/{{arch}}/{{current_version}}"})
+        : facility(UpdateFeedConfig{onServer(std::move(endpoints)), std::move(publicKey)},
+                   UpdateEnvironment{std::move(currentVersion), kPlatform,
+                                     Installation::replaceable(installation)})
+    {
+        vt::test::writeFile(installation / "bin/vitrella-promoter", "old program");
+        vt::test::writeFile(installation / "old-only.txt", "dropped by the new version");
+    }
+
+    std::vector<std::string> onServer(std::vector<std::string> endpoints) const
+    {
+        for (auto &endpoint : endpoints) {
+            if (endpoint.starts_with('/'))
+                endpoint = server.origin().toStdString() + endpoint;
+        }
+        return endpoints;
+    }
+    QString url(const QByteArray &path) const
+    {
+        return server.origin() + QString::fromLatin1(path);
+    }
+    auto check(UpdateCheckOptions options = {})
+    {
+        return settle(facility.check(std::move(options)));
+    }
+    // Names in the installation's parent folder: only the installation once an install ended.
+    QStringList besideInstallation() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+const QByteArray kNewPackage =
+    vt::test::targz({{TarEntry::Folder, "Vitrella Promoter/"},
+                     {TarEntry::Folder, "Vitrella Promoter/bin/"},
+                     {TarEntry::File, "Vitrella Promoter/bin/vitrella-promoter", "new program"},
+                     {TarEntry::File, "Vitrella Promoter/new.txt", "only in the new version"}});
+const QStringList kNewInstallation{"bin = folder", "bin/vitrella-promoter = file new program",
+                                   "new.txt = file only in the new version"};
+
+} // namespace
+
+class UpdateFeedTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_keyFolder;
+    std::unique_ptr<MinisignKey> m_ours;
+    std::unique_ptr<MinisignKey> m_other;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_ours = std::make_unique<MinisignKey>(m_keyFolder.path(), "ours");
+        m_other = std::make_unique<MinisignKey>(m_keyFolder.path(), "other");
+        QVERIFY2(m_ours->ok() && m_other->ok(), "the minisign tool made no keys");
+    }
+
+    // The running version against the manifest's: only a greater one is offered, pre-release and
+    // build parts included.
+    void offersOnlyNewerVersions_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("expected"); // the offered version, or empty for no update
+        QTest::newRow("204") << "0.1.0" << 204 << ""
+                             << "";
+        QTest::newRow("same") << "0.1.0" << 200 << "0.1.0"
+                              << "";
+        QTest::newRow("same with a leading v") << "0.1.0" << 200 << "v0.1.0"
+                                               << "";
+        QTest::newRow("its own pre-release") << "0.1.0" << 200 << "0.1.0-rc.1"
+                                             << "";
+        QTest::newRow("older") << "0.1.0" << 200 << "0.0.9"
+                               << "";
+        QTest::newRow("patch") << "0.1.0" << 200 << "0.1.1"
+                               << "0.1.1";
+        QTest::newRow("next minor's pre-release") << "0.1.0" << 200 << "0.2.0-beta"
+                                                  << "0.2.0-beta";
+        QTest::newRow("newer with a leading v") << "0.1.0" << 200 << "v0.1.1"
+                                                << "0.1.1";
+        QTest::newRow("pre-release numbers by value") << "0.2.0-beta.2" << 200 << "0.2.0-beta.10"
+                                                      << "0.2.0-beta.10";
+        QTest::newRow("a build after no build") << "0.1.0" << 200 << "0.1.0+7"
+                                                << "0.1.0+7";
+        QTest::newRow("build numbers by value") << "0.1.0+9" << 200 << "0.1.0+10"
+                                                << "0.1.0+10";
+        QTest::newRow("no build before a build") << "0.1.0+9" << 200 << "0.1.0"
+                                                 << "";
+        QTest::newRow("same build") << "0.1.0+9" << 200 << "0.1.0+9"
+                                    << "";
+    }
+    void offersOnlyNewerVersions()
+    {
+        QFETCH(QString, running);
+        QFETCH(int, status);
+        QFETCH(QString, offered);
+        QFETCH(QString, expected);
+        Feed f({}, running.toStdString());
+        const QByteArray path = "/linux/x86_64/" + QUrl::toPercentEncoding(running);
+        f.server.answer(path, {status, status == 204 ? QByteArray() : manifest(offered)});
+
+        const auto outcome = f.check();
+        QVERIFY2(outcome.ok(), outcome.error.value_or("").c_str());
+        QCOMPARE(f.server.requests.size(), 1);
+        QCOMPARE(f.server.requests[0].target, path);
+        if (expected.isEmpty()) {
+            QVERIFY(!outcome.value->has_value());
+            return;
+        }
+        const UpdateInfo &update = **outcome.value;
+        QCOMPARE(QString::fromStdString(update.version), expected);
+        QCOMPARE(QString::fromStdString(update.currentVersion), running);
+        QCOMPARE(update.notes.value_or(""), "Быстрее");
+        QCOMPARE(update.date.value_or(""), "2024-05-01T10:00:00Z");
+        QCOMPARE(QString::fromStdString(update.rawJson.at("version")), offered);
+    }
+
+    // The endpoints in order until one answers with a manifest.
+    void triesEndpointsInOrder_data()
+    {
+        QTest::addColumn<int>("firstStatus"); // 0: nothing listens
+        QTest::addColumn<QByteArray>("firstBody");
+        QTest::addColumn<int>("secondStatus");
+        QTest::addColumn<QByteArray>("secondBody");
+        QTest::addColumn<QString>("expected"); // the offered version, or the failure's text
+        QTest::newRow("no manifest, then one")
+            << 200 << QByteArray("<html>maintenance</html>") << 200 << manifest("0.3.0") << "0.3.0";
+        QTest::newRow("a manifest without a version, then one")
+            << 200 << QByteArray("{\"url\":\"https://x\",\"signature\":\"s\"}") << 200
+            << manifest("0.3.0") << "0.3.0";
+        QTest::newRow("server error, then a manifest")
+            << 500 << manifest("0.9.0") << 200 << manifest("0.3.0") << "0.3.0";
+        QTest::newRow("nothing listening, then a manifest")
+            << 0 << QByteArray() << 200 << manifest("0.3.0") << "0.3.0";
+        QTest::newRow("no manifest anywhere")
+            << 404 << QByteArray() << 0 << QByteArray() << kNoManifest;
+        QTest::newRow("the last unreadable manifest is the failure")
+            << 502 << QByteArray() << 200 << QByteArray("{\"version\":\"next\"}")
+            << "The release JSON's version \"next\" is not a semantic version";
+    }
+    void triesEndpointsInOrder()
+    {
+        QFETCH(int, firstStatus);
+        QFETCH(QByteArray, firstBody);
+        QFETCH(int, secondStatus);
+        QFETCH(QByteArray, secondBody);
+        QFETCH(QString, expected);
+        LoopbackHttpServer first, second;
+        first.answer(kManifestPath, {firstStatus, firstBody});
+        second.answer(kManifestPath, {secondStatus, secondBody});
+        if (firstStatus == 0)
+            first.close();
+        if (secondStatus == 0)
+            second.close();
+        const std::string path = "/{{target}}/{{arch}}/{{current_version}}";
+        Feed f({}, "0.1.0",
+               {first.origin().toStdString() + path, second.origin().toStdString() + path});
+
+        const auto outcome = f.check();
+        QCOMPARE(first.requests.size(), firstStatus == 0 ? 0 : 1);
+        QCOMPARE(second.requests.size(), secondStatus == 0 ? 0 : 1);
+        if (outcome.ok())
+            QCOMPARE(QString::fromStdString((*outcome.value)->version), expected);
+        else
+            QCOMPARE(QString::fromStdString(*outcome.error), expected);
+    }
+
+    // With "platforms", the first key of the running system that has both fields.
+    void takesThePackageOfThisPlatform_data()
+    {
+        QTest::addColumn<QByteArray>("platforms");
+        QTest::addColumn<QString>("expected"); // the package's address, or the failure's text
+        const QString noKey = "The release JSON's platforms have none of "
+                              "linux-x86_64-tarball, linux-x86_64";
+        QTest::newRow("with the installation kind")
+            << QByteArray("{\"darwin-x86_64-app\":{\"url\":\"https://a\",\"signature\":\"s\"},"
+                          "\"linux-x86_64\":{\"url\":\"https://b\",\"signature\":\"s\"},"
+                          "\"linux-x86_64-tarball\":{\"url\":\"https://c\",\"signature\":\"s\"}}")
+            << "https://c";
+        QTest::newRow("without it when that entry lacks a field")
+            << QByteArray("{\"linux-x86_64-tarball\":{\"url\":\"https://c\"},"
+                          "\"linux-x86_64\":{\"url\":\"https://b\",\"signature\":\"s\"}}")
+            << "https://b";
+        QTest::newRow("no key of this system")
+            << QByteArray("{\"darwin-x86_64-app\":{\"url\":\"https://a\",\"signature\":\"s\"},"
+                          "\"linux-aarch64\":{\"url\":\"https://d\",\"signature\":\"s\"}}")
+            << noKey;
+        QTest::newRow("none, and an older version") << QByteArray("{}") << noKey;
+    }
+    void takesThePackageOfThisPlatform()
+    {
+        QFETCH(QByteArray, platforms);
+        QFETCH(QString, expected);
+        Feed f;
+        const QByteArray version =
+            QTest::currentDataTag() == QByteArray("none, and an older version") ? "0.0.1" : "0.2.0";
+        f.server.answer(kManifestPath,
+                        {200, "{\"version\":\"" + version + "\",\"platforms\":" + platforms + "}"});
+        const auto outcome = f.check();
+        if (outcome.ok())
+            QCOMPARE(QString::fromStdString((*outcome.value)->downloadUrl), expected);
+        else
+            QCOMPARE(QString::fromStdString(*outcome.error), expected);
+    }
+
+    void requestCarriesTheRunningSystemAndVersion()
+    {
+        // "{{target}}" in its percent-escaped form, as a parsed address writes it.
+        Feed f({}, "0.1.0+ci.7",
+               {"/%7B%7Btarget%7D%7D/{{arch}}/{{current_version}}?kind={{bundle_type}}"});
+        f.server.answer("/linux/x86_64/0.1.0%2Bci.7", {204, {}});
+        const auto outcome = f.check({{{"X-Channel", "beta"}}});
+        QVERIFY2(outcome.ok(), outcome.error.value_or("").c_str());
+        QVERIFY(!outcome.value->has_value());
+        QCOMPARE(f.server.requests.size(), 1);
+        const auto &request = f.server.requests[0];
+        QCOMPARE(request.method, "GET");
+        QCOMPARE(request.target, "/linux/x86_64/0.1.0%2Bci.7?kind=tarball");
+        QCOMPARE(request.headers.value("accept"), "application/json");
+        QCOMPARE(request.headers.value("x-channel"), "beta");
+    }
+
+    // Only a package whose signature by the configured key holds replaces the installation.
+    void installsOnlyWhatVerifies_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QByteArray>("signature"); // the manifest's: base64 of the signature file
+        QTest::addColumn<QString>("error");        // empty: it installs
+        const QByteArray file = m_ours->signatureFile(kNewPackage);
+        QByteArray flipped = kNewPackage;
+        flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x01);
+        const auto withLine = [&file](int index, const QByteArray &line) {
+            QList<QByteArray> lines = file.split('\n');
+            lines[index] = line;
+            return lines.join('\n').toBase64();
+        };
+        const QString mismatch = "The package's signature does not verify";
+
+        QTest::newRow("good signature") << kNewPackage << file.toBase64() << "";
+        QTest::newRow("good legacy signature")
+            << kNewPackage << m_ours->signatureFile(kNewPackage, true).toBase64() << "";
+        QTest::newRow("one flipped byte") << flipped << file.toBase64() << mismatch;
+        QTest::newRow("another key's signature under our key id")
+            << kNewPackage
+            << vt::test::withKeyId(m_other->signatureFile(kNewPackage), m_ours->keyId()).toBase64()
+            << mismatch;
+        QTest::newRow("our signature under another key id")
+            << kNewPackage << vt::test::withKeyId(file, QByteArray(8, '\x5a')).toBase64()
+            << "The package was signed with another key";
+        QTest::newRow("edited trusted comment")
+            << kNewPackage << withLine(2, "trusted comment: timestamp:0\tfile:another.tar.gz")
+            << "The signature's trusted comment does not verify";
+        QTest::newRow("truncated signature file")
+            << kNewPackage << file.left(file.size() / 2).toBase64()
+            << "The signature does not have 4 lines";
+        QTest::newRow("signature that is not base64")
+            << kNewPackage << QByteArray("not base64!") << "The signature is not valid base64";
+        QTest::newRow("signature line that is not base64")
+            << kNewPackage << withLine(1, "RUQ!not+base64")
+            << "The signature line is not a minisign signature";
+        QTest::newRow("an empty package, signed")
+            << QByteArray() << m_ours->signatureFile({}).toBase64()
+            << "The package cannot be installed: it is empty";
+    }
+    void installsOnlyWhatVerifies()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(QByteArray, signature);
+        QFETCH(QString, error);
+        Feed f(m_ours->publicKeyBase64().toStdString());
+        const auto before = snapshot(f.installation);
+        f.server.answer(kManifestPath, {200, manifest("0.2.0", f.url("/p.tar.gz"), signature)});
+        f.server.answer("/p.tar.gz", {200, package, "application/gzip"});
+
+        const auto update = f.check();
+        QVERIFY(update.ok() && update.value->has_value());
+        const auto outcome = settle(f.facility.downloadAndInstall((*update.value)->handle));
+        QCOMPARE(QString::fromStdString(outcome.error.value_or("")), error);
+        QCOMPARE(snapshot(f.installation), error.isEmpty() ? kNewInstallation : before);
+        QCOMPARE(f.besideInstallation(), QStringList{"Vitrella Promoter"});
+    }
+
+    // Download and install as two steps, with the download's progress: the announced length, each
+    // chunk, and the end.
+    void downloadReportsProgressThenInstalls()
+    {
+        QByteArray noise(256 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(15);
+        for (auto &byte : noise)
+            byte = char(generator.bounded(256));
+        const QByteArray package =
+            vt::test::targz({{TarEntry::Folder, "Vitrella Promoter/"},
+                             {TarEntry::File, "Vitrella Promoter/noise.bin", noise}});
+        Feed f(m_ours->publicKeyBase64().toStdString());
+        f.server.answer(kManifestPath, {200, manifest("0.2.0", f.url("/p.tar.gz"),
+                                                      m_ours->signatureFile(package).toBase64())});
+        f.server.answer("/p.tar.gz", {200, package, "application/gzip"});
+        const auto update = f.check();
+        QVERIFY(update.ok() && update.value->has_value());
+        const int handle = (*update.value)->handle;
+
+        std::vector<DownloadEvent> events;
+        QVERIFY(settle(f.facility.download(handle, [&](const DownloadEvent &event) {
+                    events.push_back(event);
+                })).ok());
+        QVERIFY(events.size() >= 3);
+        QCOMPARE(events.front().kind, DownloadEvent::Kind::Started);
+        QCOMPARE(events.front().contentLength, std::optional<qint64>(package.size()));
+        QCOMPARE(events.back().kind, DownloadEvent::Kind::Finished);
+        qint64 received = 0;
+        for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+            QCOMPARE(events[i].kind, DownloadEvent::Kind::Progress);
+            received += events[i].chunkLength;
+        }
+        QCOMPARE(received, package.size());
+        QCOMPARE(f.server.requests.last().headers.value("accept"), "application/octet-stream");
+
+        const auto installed = settle(f.facility.install(handle));
+        QVERIFY2(installed.ok(), installed.error.value_or("").c_str());
+        QCOMPARE(
+            vt::test::readFile(QString::fromStdString((f.installation / "noise.bin").string())),
+            noise);
+    }
+};
+
+QTEST_GUILESS_MAIN(UpdateFeedTest)
+#include "tst_updatefeed.moc"
