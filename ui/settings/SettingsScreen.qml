@@ -58,7 +58,6 @@ Column {
                 objectName: "wipeButton"
                 variant: Button.Variant.Danger
                 text: "Удалить"
-                loading: root.model.wiping
                 onClicked: root.model.wipe()
             }
         }

@@ -60,15 +60,9 @@ void SettingsViewModel::rerecord()
 
 void SettingsViewModel::wipe()
 {
-    if (m_wiping)
-        return;
-    m_wiping = true;
-    Q_EMIT wipingChanged();
-    startAction(this, m_services, m_services->voiceStore().wipe(), [this](Outcome<>) {
-        m_wiping = false;
-        Q_EMIT wipingChanged();
-        Q_EMIT voiceWiped();
-    });
+    // Deleting cannot fail; the key stays in the credential store for the next sample.
+    startAction(this, m_services, m_services->voiceStore().wipe(),
+                [this](Outcome<>) { Q_EMIT voiceWiped(); });
 }
 
 void SettingsViewModel::unpair()

@@ -20,7 +20,6 @@ class SettingsViewModel : public QObject
     // "Образец записан, 46 с. …" with a sample, "Образец голоса не записан." without.
     Q_PROPERTY(QString voiceLine READ voiceLine NOTIFY metaChanged)
     Q_PROPERTY(bool hasSample READ hasSample NOTIFY metaChanged)
-    Q_PROPERTY(bool wiping READ wiping NOTIFY wipingChanged)
     // The voice engine, a constant of the platform: "qwen3-tts-1.7b", "режим local · local-mac".
     Q_PROPERTY(QString engine READ engine CONSTANT)
     Q_PROPERTY(QString engineMode READ engineMode CONSTANT)
@@ -29,7 +28,6 @@ public:
 
     QString voiceLine() const;
     bool hasSample() const { return m_durationSec.has_value(); }
-    bool wiping() const { return m_wiping; }
     static QString engine();
     static QString engineMode();
 
@@ -45,14 +43,12 @@ public:
 
 Q_SIGNALS:
     void metaChanged();
-    void wipingChanged();
     void voiceWiped();
     void unpairRequested();
 
 private:
     ServicesPtr m_services;
     std::optional<double> m_durationSec;
-    bool m_wiping = false;
 };
 
 } // namespace vt
