@@ -235,7 +235,9 @@ std::error_code PackageInstaller::rename(const fs::path &from, const fs::path &t
 
 QCoro::Task<> PackageInstaller::install(QByteArray package, fs::path installation)
 {
-    const fs::path target = fs::absolute(installation).lexically_normal();
+    fs::path target = fs::absolute(installation).lexically_normal();
+    if (target.filename().empty())
+        target = target.parent_path(); // a trailing "/"
     // Staged beside the installation, so every move is a rename on one file system; in the
     // temporary folder when the user may not write there (the administrator's path then moves).
     std::optional<QTemporaryDir> staging;
