@@ -84,6 +84,19 @@ void checkLink(const fs::path &link, const char *target)
         refuse("the link " + link.string() + " points out of the folder");
 }
 
+// The library's own account of what went wrong, when it gives one.
+[[noreturn]] void refuse(archive *from, const char *otherwise)
+{
+    const char *text = archive_error_string(from);
+    refuse(text ? text : otherwise);
+}
+
+// A warning (a time or a mode that could not be kept) does not stop the unpacking.
+bool passed(int status)
+{
+    return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
+
 void copyData(archive *reader, archive *writer)
 {
     const void *block = nullptr;
@@ -93,10 +106,10 @@ void copyData(archive *reader, archive *writer)
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             return;
-        if (status != ARCHIVE_OK)
-            refuse(archive_error_string(reader) ? archive_error_string(reader) : "unreadable data");
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
-            refuse(archive_error_string(writer) ? archive_error_string(writer) : "cannot write");
+        if (!passed(status))
+            refuse(reader, "its data cannot be read");
+        if (!passed(static_cast<int>(archive_write_data_block(writer, block, size, offset))))
+            refuse(writer, "its data cannot be written");
     }
 }
 
@@ -173,7 +186,7 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
     std::optional<fs::path> top;
     archive_entry *entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+    while (passed(status = archive_read_next_header(reader.get(), &entry))) {
         if (archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_GZIP)
             refuse("it is not gzip-compressed");
         const fs::path name = entryPath(archive_entry_pathname(entry));
@@ -204,19 +217,16 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
         // No set-user-id, set-group-id or writable-by-others bits from a package.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
 
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-            refuse(archive_error_string(writer.get()) ? archive_error_string(writer.get())
-                                                      : "an entry cannot be written");
+        if (!passed(archive_write_header(writer.get(), entry)))
+            refuse(writer.get(), "an entry cannot be written");
         if (archive_entry_size(entry) > 0)
             copyData(reader.get(), writer.get());
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            refuse(archive_error_string(writer.get()) ? archive_error_string(writer.get())
-                                                      : "an entry cannot be written");
+        if (!passed(archive_write_finish_entry(writer.get())))
+            refuse(writer.get(), "an entry cannot be written");
     }
     if (status != ARCHIVE_EOF)
-        refuse(archive_error_string(reader.get()) ? archive_error_string(reader.get())
-                                                  : "it is not a readable tar archive");
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+        refuse(reader.get(), "it is not a readable tar archive");
+    if (!passed(archive_write_close(writer.get())))
         refuse("its folders cannot be finished");
     if (!top)
         refuse("it holds no application");
