@@ -10,42 +10,18 @@ sample is put into the program's voice database before it starts, so pairing lea
 The offer is picked with the feed's first "Сделать своим голосом" button; without one (no feed
 yet) the script reports itself skipped.
 """
-import base64
-import json
 import os
 import re
-import sqlite3
-import subprocess
 import sys
-import time
 
-from atspi_support import (Checks, attach, click, die_with_parent, first, nodes, start_program,
-                           type_text, wait_for)
+from atspi_support import (Checks, attach, click, first, nodes, start_emulator, start_program,
+                           store_voice_sample, type_text, voice_database, wait_for)
 
 CODE = "dev-a11y:rt-a11y"
 SKIPPED = 77
 STAGES = ("Проверяем образец голоса", "Готовим сценарий озвучки", "Синтезируем ваш голос",
           "Собираем ролик")
 BAR_NAME = re.compile(r"^Генерация ролика: (.+), (\d+)%$")
-
-# The program keeps its voice record in its data folder (no organisation name, so directly under
-# the product's name).
-database = os.path.join(os.environ.get("XDG_DATA_HOME", os.path.expanduser("~/.local/share")),
-                        "Vitrella Promoter", "vitrella-voice.sqlite")
-
-
-def store_voice_sample():
-    """A sample as the voice store keeps it without encryption: base64 bytes and their meta."""
-    os.makedirs(os.path.dirname(database), exist_ok=True)
-    record = {"b64": base64.b64encode(b"OggS" + bytes(2000)).decode(),
-              "meta": {"mime": "audio/ogg; codecs=opus", "durationSec": 35,
-                       "createdAt": int(time.time() * 1000)}}
-    with sqlite3.connect(database) as db:
-        db.execute("CREATE TABLE IF NOT EXISTS voice (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
-        db.execute("PRAGMA user_version = 1")
-        db.execute("INSERT OR REPLACE INTO voice (key, value) VALUES ('ref', ?)", (json.dumps(record),))
-    os.chmod(database, 0o600)
-
 
 def bar_and_live_region(app):
     """The panel's progress bar and live region, read together; (None, None) until both show."""
@@ -60,13 +36,8 @@ def read(bar, live):
 
 
 checks = Checks()
-emulator = subprocess.Popen([sys.argv[2], "--port", "8787", "--pairing-code", CODE,
-                             "--generate-delay-ms", "20000"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                            preexec_fn=die_with_parent)
-if "listening on" not in emulator.stdout.readline():
-    print("FAIL the stand-in platform did not start on port 8787")
-    emulator.kill()
+emulator = start_emulator(sys.argv[2], CODE, "--generate-delay-ms", "20000")
+if emulator is None:
     sys.exit(1)
 # The percent of the moment the stage is first seen: 15 at 6 s, a little more when the machine is
 # busy and the 200 ms tick lands late (the exact figure is checked with a manual clock elsewhere).
@@ -133,7 +104,7 @@ finally:
     emulator.kill()
     emulator.wait()
     # The next test finds the program as it would without a sample.
-    if os.path.exists(database):
-        os.remove(database)
+    if os.path.exists(voice_database):
+        os.remove(voice_database)
 
 sys.exit(status if status is not None else checks.summary())

@@ -3,9 +3,12 @@ accessibility bus, walk its tree, count the checks.
 
 Runs inside the test session (Xvfb and the accessibility bus already up).
 """
+import base64
 import ctypes
+import json
 import os
 import signal
+import sqlite3
 import subprocess
 import time
 
@@ -135,3 +138,36 @@ def type_text(field, text):
     wait_for(lambda: has_state(field, pyatspi.STATE_FOCUSED))
     pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
     return wait_for(lambda: field if text_of(field).endswith(text) else None) is not None
+
+
+# The program keeps its voice record in its data folder (no organisation name, so directly under
+# the product's name).
+voice_database = os.path.join(
+    os.environ.get("XDG_DATA_HOME", os.path.expanduser("~/.local/share")),
+    "Vitrella Promoter", "vitrella-voice.sqlite")
+
+
+def store_voice_sample():
+    """A sample as the voice store keeps it without encryption: base64 bytes and their meta."""
+    os.makedirs(os.path.dirname(voice_database), exist_ok=True)
+    record = {"b64": base64.b64encode(b"OggS" + bytes(2000)).decode(),
+              "meta": {"mime": "audio/ogg; codecs=opus", "durationSec": 35,
+                       "createdAt": int(time.time() * 1000)}}
+    with sqlite3.connect(voice_database) as db:
+        db.execute("CREATE TABLE IF NOT EXISTS voice (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+        db.execute("PRAGMA user_version = 1")
+        db.execute("INSERT OR REPLACE INTO voice (key, value) VALUES ('ref', ?)", (json.dumps(record),))
+    os.chmod(voice_database, 0o600)
+
+
+def start_emulator(emulator, code, *options):
+    """The stand-in platform on the program's compiled-in origin (port 8787) with a fixed pairing
+    code; None when it did not start."""
+    process = subprocess.Popen([emulator, "--port", "8787", "--pairing-code", code, *options],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               preexec_fn=die_with_parent)
+    if "listening on" not in process.stdout.readline():
+        print("FAIL the stand-in platform did not start on port 8787")
+        process.kill()
+        return None
+    return process

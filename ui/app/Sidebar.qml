@@ -62,7 +62,7 @@ Rectangle {
         Repeater {
             model: root.tabs
 
-            T.AbstractButton {
+            T.TabButton {
                 id: tab
 
                 required property var modelData
@@ -70,6 +70,10 @@ Rectangle {
                 readonly property color tint: active ? Theme.color.text : Theme.color.textSoft
 
                 objectName: "tab-" + modelData.key
+                // A tab button for its accessible role (a page tab): Qt 6.4 gives a control the
+                // role of its type whenever accessibility comes on, over the one set here. The
+                // root's screen, not a checked state, tells which tab is active.
+                checkable: false
                 width: tabsColumn.width
                 implicitHeight: Math.max(40, contentItem.implicitHeight + 20)
                 leftPadding: 12

@@ -11,7 +11,9 @@ T.AbstractButton {
     signal deleteClip
 
     // The menu's one item; a component of its own, so that the popup's content stays deferred.
-    component DeleteItem: T.AbstractButton {
+    // A menu item for its accessible role: Qt 6.4 gives a control the role of its type whenever
+    // accessibility comes on, over one set here.
+    component DeleteItem: T.MenuItem {
         id: deleteItem
 
         implicitHeight: 40

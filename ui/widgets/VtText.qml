@@ -1,10 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Vitrella.Ui
 
-// Text in one of the type-scale entries (Theme.type), readable by assistive technology.
-Label {
+// Text in one of the type-scale entries (Theme.type), readable by assistive technology. A plain
+// Text, not a Label: Qt 6.4 gives a Label the static-text role whenever accessibility comes on,
+// over a heading role set here.
+Text {
     id: root
 
     // The type entry; not "scale", which every Item already has.
