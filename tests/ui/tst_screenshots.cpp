@@ -288,7 +288,7 @@ private Q_SLOTS:
             QTRY_VERIFY(m_scene.text("voiceLine").startsWith("Образец записан"));
         if (state == "message") {
             m_scene.click("account-vk");
-            QTRY_VERIFY(item("textLabel") && item("textLabel")->isVisible());
+            QTRY_VERIFY(item("messageText") && item("messageText")->isVisible());
         }
         QTest::qWait(100);
         grab(QString::fromLatin1(QTest::currentDataTag()));

@@ -86,18 +86,6 @@ private:
         QTRY_VERIFY(item("screen-settings"));
     }
     bool enabled(const QString &name) { return item(name)->property("enabled").toBool(); }
-    // The button with the text under an item of a dialog Qt Quick builds.
-    static QQuickItem *button(QQuickItem *under, const QString &text)
-    {
-        if (!under)
-            return nullptr;
-        if (under->inherits("QQuickAbstractButton") && under->property("text") == text)
-            return under;
-        for (auto *child : under->childItems())
-            if (auto *found = button(child, text))
-                return found;
-        return nullptr;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -182,6 +170,20 @@ private Q_SLOTS:
         QCOMPARE(channels[1].toMap()["label"].toString(), QStringLiteral("ВКонтакте"));
         QTEST(connected(accounts, "telegram"), "telegram");
         QTEST(connected(accounts, "vk"), "vk");
+    }
+
+    // A flag the settings cannot store is shown, and lost at the next visit.
+    void refusedWriteIsShownButNotKept()
+    {
+        QFile blocker(m_folder.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QSettings settings(m_folder.filePath("not-a-folder/settings.ini"), QSettings::IniFormat);
+        ConnectedAccounts accounts(settings);
+        accounts.connectChannel("telegram");
+        accounts.acknowledgePrompt();
+        QVERIFY(connected(accounts, "telegram"));
+        QCOMPARE(ConnectedAccounts(settings).channels()[0].toMap()["connected"].toBool(), false);
     }
 
     // A change writes the whole map back, compact, with other keys kept and false kept as false.
@@ -290,23 +292,37 @@ private Q_SLOTS:
         QCOMPARE(m_scene.text("account-telegram"), QStringLiteral("Отключить"));
         QCOMPARE(m_scene.text("state-vk"), QStringLiteral("Не подключён"));
         m_scene.click("account-vk");
-        QTRY_VERIFY(item("textLabel") && item("textLabel")->isVisible());
-        QCOMPARE(m_scene.text("textLabel"),
+        QTRY_VERIFY(item("messageText") && item("messageText")->isVisible());
+        QCOMPARE(m_scene.text("messageText"),
                  QStringLiteral("Здесь откроется окно авторизации ВКонтакте. Токен сохранится "
                                 "только на этом устройстве."));
         QCOMPARE(storedAccounts().toString(), R"({"telegram":true})");
         QCOMPARE(m_scene.text("state-vk"), QStringLiteral("Не подключён"));
+        // Modal: a press on the screen behind reaches nothing.
+        auto *behind = item("account-telegram");
+        QTest::mouseClick(
+            m_scene.window.get(), Qt::LeftButton, {},
+            behind->mapToScene(QPointF(behind->width() / 2, behind->height() / 2)).toPoint());
+        QTest::qWait(50);
+        QVERIFY(item("messageText")->isVisible());
+        QCOMPARE(m_scene.text("state-telegram"), QStringLiteral("Подключён"));
 
-        QQuickItem *ok = button(item("buttonBox"), "OK");
-        QVERIFY(ok);
-        const QPointF centre = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2));
-        QTest::mouseClick(m_scene.window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_VERIFY(item("messageOk")->hasActiveFocus());
+        QTest::keyClick(m_scene.window.get(), Qt::Key_Return);
         QTRY_COMPARE(m_scene.text("state-vk"), QStringLiteral("Подключён"));
         QCOMPARE(storedAccounts().toString(), R"({"telegram":true,"vk":true})");
 
         m_scene.click("account-telegram");
         QTRY_COMPARE(m_scene.text("state-telegram"), QStringLiteral("Не подключён"));
         QCOMPARE(storedAccounts().toString(), R"({"telegram":false,"vk":true})");
+
+        // The next visit reads the record again.
+        m_scene.root->selectTab(Screen::Balance);
+        QTRY_VERIFY(!item("screen-settings"));
+        m_scene.root->selectTab(Screen::Settings);
+        QTRY_VERIFY(item("screen-settings"));
+        QCOMPARE(m_scene.text("state-telegram"), QStringLiteral("Не подключён"));
+        QCOMPARE(m_scene.text("state-vk"), QStringLiteral("Подключён"));
     }
 
     void unpairForgetsTheCredentials()

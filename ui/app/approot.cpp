@@ -93,7 +93,8 @@ ClipViewerViewModel *AppRoot::createViewer(QObject *owner)
 SettingsViewModel *AppRoot::createSettings(QObject *owner)
 {
     auto *model = new SettingsViewModel(m_services, owner);
-    connect(model, &SettingsViewModel::voiceWiped, this, &AppRoot::voiceWiped);
+    connect(model, &SettingsViewModel::rerecordRequested, this, &AppRoot::voiceWiped);
+    connect(model, &SettingsViewModel::wipeRequested, this, &AppRoot::wipeVoice);
     connect(model, &SettingsViewModel::unpairRequested, this, &AppRoot::unpair);
     return model;
 }
@@ -233,6 +234,13 @@ void AppRoot::back()
 void AppRoot::voiceWiped()
 {
     apply({.hasVoice = false, .screen = Screen::Onboarding});
+}
+
+void AppRoot::wipeVoice()
+{
+    // Deleting cannot fail; the key stays in the credential store for the next sample.
+    startAction(this, m_services, m_services->voiceStore().wipe(),
+                [this](Outcome<>) { voiceWiped(); });
 }
 
 void AppRoot::unpair()

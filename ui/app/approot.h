@@ -121,6 +121,9 @@ public:
     Q_INVOKABLE void openClip(const QString &jobId);
     Q_INVOKABLE void back();
     Q_INVOKABLE void voiceWiped();
+    // Deletes the stored sample, then has a new one recorded; the answer reaches the root even
+    // when the screen that asked has gone.
+    Q_INVOKABLE void wipeVoice();
     Q_INVOKABLE void unpair();
     Q_INVOKABLE void closeBanner();
     // Starts the interface again from its initial state (the host rebuilds root and scene).

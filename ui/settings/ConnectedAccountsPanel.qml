@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Dialogs
 import Vitrella.Ui
 
 // The publishing accounts marked as connected on this computer, a row per channel; connecting
@@ -13,14 +12,15 @@ Card {
     objectName: "connectedAccounts"
     pad: 14
 
+    // A row per channel, kept while the flags change, so a pressed button keeps the focus.
     Repeater {
-        model: root.accounts.channels
+        model: root.accounts.channels.length
 
         Column {
             id: channel
 
-            required property var modelData
             required property int index
+            readonly property var modelData: root.accounts.channels[index]
 
             width: parent.width
 
@@ -88,18 +88,13 @@ Card {
     }
 
     // One acknowledgement; however it is closed, the channel counts as connected afterwards.
-    MessageDialog {
+    MessageBox {
         id: message
 
         objectName: "authorizationMessage"
         title: "Vitrella · Промоутер"
         text: root.accounts.prompt
-        // qmllint disable
-        // Qt 6.4's type description of the dialog leaves out its button flags.
-        buttons: MessageDialog.Ok
-        // qmllint enable
-        onAccepted: root.accounts.acknowledgePrompt()
-        onRejected: root.accounts.acknowledgePrompt()
+        onAcknowledged: root.accounts.acknowledgePrompt()
     }
     Connections {
         target: root.accounts

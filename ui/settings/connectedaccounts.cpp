@@ -100,14 +100,22 @@ void ConnectedAccounts::disconnectChannel(const QString &key)
         setFlag(key, false);
 }
 
-// The flag is shown even when the settings refuse the write; it is then lost at the next visit.
+// The flag is shown even when the settings refuse the write; it is then lost at the next visit,
+// so the settings' memory goes back to what the file still holds.
 void ConnectedAccounts::setFlag(const QString &key, bool connected)
 {
     m_flags.insert(key, connected);
+    Q_EMIT channelsChanged();
+    const QVariant stored = m_settings.value(kSettingsKey);
     m_settings.setValue(kSettingsKey,
                         QString::fromUtf8(QJsonDocument(m_flags).toJson(QJsonDocument::Compact)));
     m_settings.sync();
-    Q_EMIT channelsChanged();
+    if (m_settings.status() == QSettings::NoError)
+        return;
+    if (stored.isValid())
+        m_settings.setValue(kSettingsKey, stored);
+    else
+        m_settings.remove(kSettingsKey);
 }
 
 } // namespace vt

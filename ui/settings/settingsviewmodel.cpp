@@ -53,23 +53,6 @@ void SettingsViewModel::load()
                 });
 }
 
-void SettingsViewModel::rerecord()
-{
-    Q_EMIT voiceWiped();
-}
-
-void SettingsViewModel::wipe()
-{
-    // Deleting cannot fail; the key stays in the credential store for the next sample.
-    startAction(this, m_services, m_services->voiceStore().wipe(),
-                [this](Outcome<>) { Q_EMIT voiceWiped(); });
-}
-
-void SettingsViewModel::unpair()
-{
-    Q_EMIT unpairRequested();
-}
-
 } // namespace vt
 
 #include "moc_settingsviewmodel.cpp"

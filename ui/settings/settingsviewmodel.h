@@ -10,8 +10,9 @@
 
 namespace vt {
 
-// The settings tab's voice and device actions. The sample's metadata is asked for when the
-// screen is shown; re-recording, deleting the sample and unpairing are handed to the root.
+// The settings tab's voice line and its actions. The sample's metadata is asked for when the
+// screen is shown; re-recording, deleting the sample and unpairing are the root's to carry out,
+// so that they end even when the promoter leaves the tab meanwhile.
 class SettingsViewModel : public QObject
 {
     Q_OBJECT
@@ -33,17 +34,18 @@ public:
 
     Q_INVOKABLE void load();
     // A new take: the stored sample stays until the new one is saved over it.
-    Q_INVOKABLE void rerecord();
+    Q_INVOKABLE void rerecord() { Q_EMIT rerecordRequested(); }
     // Deletes the sample, nothing asked first, then has a new one recorded.
-    Q_INVOKABLE void wipe();
-    Q_INVOKABLE void unpair();
+    Q_INVOKABLE void wipe() { Q_EMIT wipeRequested(); }
+    Q_INVOKABLE void unpair() { Q_EMIT unpairRequested(); }
 
     // Whole seconds, halves upward.
     static QString voiceLineFor(std::optional<double> durationSec);
 
 Q_SIGNALS:
     void metaChanged();
-    void voiceWiped();
+    void rerecordRequested();
+    void wipeRequested();
     void unpairRequested();
 
 private:
