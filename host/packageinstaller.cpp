@@ -250,9 +250,12 @@ QCoro::Task<> PackageInstaller::install(QByteArray package, fs::path installatio
         target = target.parent_path(); // a trailing "/"
     // Staged beside the installation, so every move is a rename on one file system; in the
     // temporary folder when the user may not write there (the administrator's path then moves).
+    // Built step by step: GCC 12 at -O3 warns of an overlapping copy in "." + string.
+    std::string stagingName = ".";
+    stagingName += target.filename().string();
+    stagingName += ".update-XXXXXX";
     std::optional<QTemporaryDir> staging;
-    staging.emplace(QString::fromStdString(
-        (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string()));
+    staging.emplace(QString::fromStdString((target.parent_path() / stagingName).string()));
     if (!staging->isValid())
         staging.emplace();
     const fs::path stagingPath = staging->path().toStdString();
