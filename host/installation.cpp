@@ -69,6 +69,23 @@ std::vector<std::string> UpdatePlatform::keys() const
     return {os + '-' + arch + '-' + bundleType, os + '-' + arch};
 }
 
+std::optional<std::string> Installation::missingFrom(const fs::path &folder)
+{
+    std::error_code error;
+    std::vector<fs::path> needed;
+#if defined(Q_OS_MACOS)
+    needed.push_back(fs::path("Contents") / "MacOS" / AppIdentity::packageName);
+#else
+    needed.push_back(fs::path("bin") / AppIdentity::packageName);
+    needed.push_back(tarballMarker);
+#endif
+    for (const auto &file : needed) {
+        if (!fs::is_regular_file(folder / file, error))
+            return file.generic_string();
+    }
+    return std::nullopt;
+}
+
 Installation Installation::replaceable(fs::path root)
 {
     return {Kind::Replaceable, std::move(root), {}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct Installation {
     std::string refusal;        // why it cannot be replaced, for the caller
 
     static constexpr const char *tarballMarker = ".vitrella-promoter-tarball";
+
+    // What a folder lacks to be an installation of this program, the one an update's package
+    // holds: on macOS the bundle's Contents/MacOS/vitrella-promoter, elsewhere the tarball's
+    // bin/vitrella-promoter and its marker. Null when it has them.
+    static std::optional<std::string> missingFrom(const std::filesystem::path &folder);
 
     static Installation replaceable(std::filesystem::path root);
     static Installation ofRunningProgram();

@@ -1,10 +1,12 @@
 #include "packageinstaller.h"
 
+#include "installation.h"
 #include "log.h"
 #include "updateerror.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
@@ -82,6 +84,17 @@ void checkLink(const fs::path &link, const char *target)
     // Below the top-level folder, the link's own folder is this many steps deep.
     if (climbs + 2 > depthOf(link))
         refuse("the link " + link.string() + " points out of the folder");
+}
+
+// The name a hard link is to: relative and without "..", like an entry's own.
+fs::path hardLinkTarget(const fs::path &link, const char *target)
+{
+    const std::string_view text = target ? target : "";
+    const fs::path path(text);
+    if (text.empty() || text.front() == '/' ||
+        std::any_of(path.begin(), path.end(), [](const fs::path &step) { return step == ".."; }))
+        refuse("the hard link " + link.string() + " points out of the folder");
+    return entryPath(target);
 }
 
 // The library's own account of what went wrong, when it gives one.
@@ -204,9 +217,15 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
             refuse("its top-level entry is not a folder");
 
         if (const char *hardlink = archive_entry_hardlink(entry)) {
-            const fs::path target = entryPath(hardlink);
-            if (target.empty() || *target.begin() != first)
-                refuse("the link " + name.string() + " points out of the folder");
+            const fs::path target = hardLinkTarget(name, hardlink);
+            // The library links to a symbolic link itself, not to what it leads to: that would be
+            // a second symbolic link whose depth was never checked. Only a regular file that the
+            // package wrote (everything in the folder is the package's) may have a second name;
+            // it is looked at where it is rather than by its name in the archive, which a file
+            // system that ignores case could map onto another entry.
+            std::error_code error;
+            if (!fs::is_regular_file(fs::symlink_status(root / target, error)))
+                refuse("the hard link " + name.string() + " is not to a file of the package");
             archive_entry_set_hardlink(entry, (root / target).c_str());
         } else if (type == AE_IFLNK) {
             checkLink(name, archive_entry_symlink(entry));
@@ -265,6 +284,10 @@ QCoro::Task<> PackageInstaller::install(QByteArray package, fs::path installatio
     if (!staging->isValid() || !fs::create_directory(unpacked, created))
         throw UpdateError("The package cannot be installed: no temporary folder");
     const fs::path bundle = unpackPackage(package, unpacked);
+    // A signed package of another shape would leave no program to start; the current installation
+    // is not touched for it.
+    if (const auto missing = Installation::missingFrom(bundle))
+        refuse("it holds no installation: " + *missing + " is missing");
 
     if (const auto error = m_move(target, aside)) {
 #ifdef Q_OS_MACOS
@@ -279,10 +302,16 @@ QCoro::Task<> PackageInstaller::install(QByteArray package, fs::path installatio
     }
     if (const auto error = m_move(bundle, target)) {
         if (const auto back = m_move(aside, target)) {
-            // Nothing is deleted: the old installation stays where it was put.
+            // Nothing is deleted: the old installation stays where it was put, and the user is
+            // told where that is.
             staging->setAutoRemove(false);
             Log::error("update left the installation aside",
                        {{"aside", aside.string()}, {"reason", back.message()}});
+            Log::warn("update not installed", {{"step", "move in"}, {"reason", error.message()}});
+            std::string text = kMoveFailed;
+            text += "; the previous version could not be put back and is kept at ";
+            text += aside.string();
+            throw UpdateError(text);
         }
         moveFailed("move in", error);
     }

@@ -11,8 +11,9 @@ namespace vt {
 
 // Unpacks a gzip-compressed tar archive into a folder. Every entry must land inside it: an
 // absolute name, a ".." step, a symbolic link that leads out of the archive's one top-level folder,
-// a hard link to a name outside it, or a special file (device, pipe) fails the whole unpacking
-// with UpdateError. Answers the top-level folder, the archive's only top-level entry.
+// a hard link to anything but a regular file that the archive wrote before it, or a special file
+// (device, pipe) fails the whole unpacking with UpdateError. Answers the top-level folder, the
+// archive's only top-level entry.
 std::filesystem::path unpackPackage(const QByteArray &gzipTar, const std::filesystem::path &into);
 
 // Replaces an installation folder (an application bundle, a tarball installation) with the one
@@ -31,8 +32,10 @@ public:
         : m_move(std::move(move))
     {}
 
-    // Fails with UpdateError: a package that does not unpack leaves the installation untouched;
-    // a failed replacement reports "Failed to move the new app into place".
+    // Fails with UpdateError: a package that does not unpack, or whose folder is not an
+    // installation (Installation::missingFrom), leaves the installation untouched; a failed
+    // replacement reports "Failed to move the new app into place", and names the folder the old
+    // installation was left in when it could not be moved back either.
     QCoro::Task<> install(QByteArray package, std::filesystem::path installation);
 
 private:

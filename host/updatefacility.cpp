@@ -47,16 +47,19 @@ QUrl admittedUrl(const std::string &address)
     return url;
 }
 
-// Sends a GET whose redirects, too, must stay admissible.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Sends a GET whose redirects, too, must stay admissible. The caller's headers come first, so
+// that none of them replaces what this request accepts.
 Reply get(QNetworkAccessManager &network, const QUrl &url, const UpdateCheckOptions &options,
-          const QByteArray &accept)
+          const Headers &headers, const QByteArray &accept)
 {
     QNetworkRequest request(url);
-    request.setRawHeader("Accept", accept);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QByteArray(AppIdentity::packageName) + '/' + AppIdentity::version);
-    for (const auto &[name, value] : options.headers)
+    for (const auto &[name, value] : headers)
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    request.setRawHeader("Accept", accept);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     if (options.timeout)
@@ -156,7 +159,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateFacility::check(UpdateCheckOptions 
             lastError = refused.message();
             continue;
         }
-        Reply reply = get(network.get(), url, options, "application/json");
+        Reply reply = get(network.get(), url, options, options.headers, "application/json");
         co_await reply.get();
         const auto status = statusOf(*reply);
         if (status == 204)
@@ -214,7 +217,9 @@ QCoro::Task<> UpdateFacility::download(int handle, DownloadProgress progress)
     if (!progress)
         progress = [](const DownloadEvent &) {};
     Network network(m_network, update.options.proxy);
-    Reply reply = get(network.get(), url, update.options, "application/octet-stream");
+    // The package may be on another host than the feed: the check's headers (a token, a
+    // channel) are the feed's and are not sent with it.
+    Reply reply = get(network.get(), url, update.options, {}, "application/octet-stream");
 
     QByteArray bytes;
     bool started = false;

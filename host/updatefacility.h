@@ -45,7 +45,8 @@ struct UpdateEnvironment {
 };
 
 struct UpdateCheckOptions {
-    std::vector<std::pair<std::string, std::string>> headers; // sent with the check and download
+    // Sent with the manifest's request only, never with the package's; "Accept" is not theirs.
+    std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::chrono::milliseconds> timeout;
     std::optional<QNetworkProxy> proxy;
     // Stands for "{{target}}" and is then the only "platforms" key looked up.

@@ -54,6 +54,7 @@ struct Feed {
                    UpdateEnvironment{std::move(currentVersion), kPlatform,
                                      Installation::replaceable(installation)})
     {
+        vt::test::writeFile(installation / Installation::tarballMarker, {});
         vt::test::writeFile(installation / "bin/vitrella-promoter", "old program");
         vt::test::writeFile(installation / "old-only.txt", "dropped by the new version");
     }
@@ -81,12 +82,22 @@ struct Feed {
     }
 };
 
+// A tarball installation: the program and the marker, and whatever else the version brings.
+QByteArray package(std::vector<TarEntry> more)
+{
+    std::vector<TarEntry> entries{
+        {TarEntry::Folder, "Vitrella Promoter/"},
+        {TarEntry::File, "Vitrella Promoter/.vitrella-promoter-tarball", {}},
+        {TarEntry::Folder, "Vitrella Promoter/bin/"},
+        {TarEntry::File, "Vitrella Promoter/bin/vitrella-promoter", "new program"}};
+    entries.insert(entries.end(), more.begin(), more.end());
+    return vt::test::targz(entries);
+}
+
 const QByteArray kNewPackage =
-    vt::test::targz({{TarEntry::Folder, "Vitrella Promoter/"},
-                     {TarEntry::Folder, "Vitrella Promoter/bin/"},
-                     {TarEntry::File, "Vitrella Promoter/bin/vitrella-promoter", "new program"},
-                     {TarEntry::File, "Vitrella Promoter/new.txt", "only in the new version"}});
-const QStringList kNewInstallation{"bin = folder", "bin/vitrella-promoter = file new program",
+    package({{TarEntry::File, "Vitrella Promoter/new.txt", "only in the new version"}});
+const QStringList kNewInstallation{".vitrella-promoter-tarball = file ", "bin = folder",
+                                   "bin/vitrella-promoter = file new program",
                                    "new.txt = file only in the new version"};
 
 } // namespace
@@ -262,7 +273,8 @@ private Q_SLOTS:
         Feed f({}, "0.1.0+ci.7",
                {"/%7B%7Btarget%7D%7D/{{arch}}/{{current_version}}?kind={{bundle_type}}"});
         f.server.answer("/linux/x86_64/0.1.0%2Bci.7", {204, {}});
-        const auto outcome = f.check({{{"X-Channel", "beta"}}});
+        // The caller's headers are sent, but what the check accepts is not theirs to change.
+        const auto outcome = f.check({{{"X-Channel", "beta"}, {"accept", "text/html"}}});
         QVERIFY2(outcome.ok(), outcome.error.value_or("").c_str());
         QVERIFY(!outcome.value->has_value());
         QCOMPARE(f.server.requests.size(), 1);
@@ -311,6 +323,14 @@ private Q_SLOTS:
         QTest::newRow("signature line that is not base64")
             << kNewPackage << withLine(1, "RUQ!not+base64")
             << "The signature line is not a minisign signature";
+        const QByteArray noMarker = vt::test::targz(
+            {{TarEntry::Folder, "Vitrella Promoter/"},
+             {TarEntry::Folder, "Vitrella Promoter/bin/"},
+             {TarEntry::File, "Vitrella Promoter/bin/vitrella-promoter", "new program"}});
+        QTest::newRow("a package that is no installation, signed")
+            << noMarker << m_ours->signatureFile(noMarker).toBase64()
+            << "The package cannot be installed: it holds no installation: "
+               ".vitrella-promoter-tarball is missing";
         QTest::newRow("an empty package, signed")
             << QByteArray() << m_ours->signatureFile({}).toBase64()
             << "The package cannot be installed: it is empty";
@@ -341,14 +361,13 @@ private Q_SLOTS:
         QRandomGenerator generator(15);
         for (auto &byte : noise)
             byte = char(generator.bounded(256));
-        const QByteArray package =
-            vt::test::targz({{TarEntry::Folder, "Vitrella Promoter/"},
-                             {TarEntry::File, "Vitrella Promoter/noise.bin", noise}});
+        const QByteArray noisy = package({{TarEntry::File, "Vitrella Promoter/noise.bin", noise}});
         Feed f(m_ours->publicKeyBase64().toStdString());
         f.server.answer(kManifestPath, {200, manifest("0.2.0", f.url("/p.tar.gz"),
-                                                      m_ours->signatureFile(package).toBase64())});
-        f.server.answer("/p.tar.gz", {200, package, "application/gzip"});
-        const auto update = f.check();
+                                                      m_ours->signatureFile(noisy).toBase64())});
+        f.server.answer("/p.tar.gz", {200, noisy, "application/gzip"});
+        // The check's own headers, which are the feed's: not sent for the package.
+        const auto update = f.check({{{"X-Channel", "beta"}}});
         QVERIFY(update.ok() && update.value->has_value());
         const int handle = (*update.value)->handle;
 
@@ -358,15 +377,21 @@ private Q_SLOTS:
                 })).ok());
         QVERIFY(events.size() >= 3);
         QCOMPARE(events.front().kind, DownloadEvent::Kind::Started);
-        QCOMPARE(events.front().contentLength, std::optional<qint64>(package.size()));
+        QCOMPARE(events.front().contentLength, std::optional<qint64>(noisy.size()));
         QCOMPARE(events.back().kind, DownloadEvent::Kind::Finished);
         qint64 received = 0;
         for (std::size_t i = 1; i + 1 < events.size(); ++i) {
             QCOMPARE(events[i].kind, DownloadEvent::Kind::Progress);
             received += events[i].chunkLength;
         }
-        QCOMPARE(received, package.size());
-        QCOMPARE(f.server.requests.last().headers.value("accept"), "application/octet-stream");
+        QCOMPARE(received, noisy.size());
+        const auto check = f.server.requests.value(0);
+        QCOMPARE(check.target, kManifestPath);
+        QCOMPARE(check.headers.value("x-channel"), "beta");
+        const auto download = f.server.requests.value(1);
+        QCOMPARE(download.target, "/p.tar.gz");
+        QCOMPARE(download.headers.value("accept"), "application/octet-stream");
+        QVERIFY(!download.headers.contains("x-channel"));
 
         const auto installed = settle(f.facility.install(handle));
         QVERIFY2(installed.ok(), installed.error.value_or("").c_str());
