@@ -19,11 +19,11 @@ namespace {
 // that is not there, so its own step is left out.
 bool pathLeadsIn(const Json &body, const ValidationIssue &issue)
 {
-    const bool absent = issue.details.value("received", Json()) == "undefined";
-    const Json *value = &body;
-    const std::size_t steps = issue.path.size() - (absent ? 1 : 0);
+    const bool absent = issue.code == "invalid_type" && issue.message == "Required";
     if (absent && issue.path.empty())
         return false;
+    const Json *value = &body;
+    const std::size_t steps = issue.path.size() - (absent ? 1 : 0);
     for (std::size_t i = 0; i < steps; ++i) {
         const Json &step = issue.path[i];
         if (step.is_string() && value->is_object() && value->contains(step.get<std::string>()))
