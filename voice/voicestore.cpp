@@ -31,6 +31,19 @@ std::optional<QByteArray> fromBase64(const Json &value)
     return decoded.decoded;
 }
 
+// The record carries sample bytes in one of the forms loadRefB64() reads.
+bool holdsSampleBytes(const Json &record)
+{
+    if (!record.is_object())
+        return false;
+    if (const auto enc = record.find("enc"); enc != record.end()) {
+        return enc->is_object() && enc->contains("iv") && enc->at("iv").is_string() &&
+               enc->contains("ct") && enc->at("ct").is_string();
+    }
+    const auto plain = record.find("b64");
+    return plain != record.end() && plain->is_string();
+}
+
 } // namespace
 
 VoiceStore::VoiceStore(std::unique_ptr<VoiceKeyStore> keyStore,
@@ -206,7 +219,12 @@ QCoro::Task<std::optional<VoiceMeta>> VoiceStore::meta()
 QCoro::Task<bool> VoiceStore::exists()
 {
     const auto record = co_await read();
-    co_return record.has_value();
+    // A record of another shape (a damaged file, another writer) is no sample: the promoter
+    // records one, as when there is none. A well-formed one counts even when its key is lost.
+    if (!record || !holdsSampleBytes(*record))
+        co_return false;
+    const auto described = co_await meta();
+    co_return described.has_value();
 }
 
 QCoro::Task<std::optional<VoiceExportFile>> VoiceStore::exportSample()

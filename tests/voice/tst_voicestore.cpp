@@ -227,6 +227,34 @@ private Q_SLOTS:
         QCOMPARE(described.value->has_value(), readable);
     }
 
+    // A record of another shape is no sample either: after pairing the promoter records one
+    // rather than landing on tabs that have no voice to work with.
+    void recordOfAnotherShapeIsNoSample_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("sample");
+        const QByteArray meta = R"("meta":{"mime":"audio/ogg","durationSec":31.5,"createdAt":1})";
+        QTest::newRow("plain") << R"({"b64":"AAEC",)" + meta + "}" << true;
+        QTest::newRow("encrypted") << R"({"enc":{"iv":"AAEC","ct":"AAEC"},)" + meta + "}" << true;
+        QTest::newRow("plain a number") << R"({"b64":42,)" + meta + "}" << false;
+        QTest::newRow("encrypted a text") << R"({"enc":"AAEC",)" + meta + "}" << false;
+        QTest::newRow("encrypted without its parts") << R"({"enc":{"iv":1},)" + meta + "}" << false;
+        QTest::newRow("no sample bytes") << "{" + meta + "}" << false;
+        QTest::newRow("meta a list")
+            << QByteArray(R"({"b64":"AAEC","meta":["audio/ogg",35]})") << false;
+        QTest::newRow("a list") << QByteArray(R"(["AAEC"])") << false;
+        QTest::newRow("not JSON") << QByteArray("\x01garbage") << false;
+    }
+    void recordOfAnotherShapeIsNoSample()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, sample);
+        VoiceDatabase(dbPath()).write("ref", record);
+        const auto exists = settle(store()->exists());
+        QVERIFY(exists.ok());
+        QCOMPARE(*exists.value, sample);
+    }
+
     void referencesAndExportNames()
     {
         QCOMPARE(VoiceStore::sampleReference(1767225600000),
