@@ -12,16 +12,14 @@
 #include "emulatorprocess.h"
 #include "feedviewmodel.h"
 #include "pairing.h"
+#include "scenebench.h"
 #include "scenefixture.h"
 #include "settle.h"
 #include "tokenstore.h"
 #include "voicestore.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -33,45 +31,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using vt::AppRoot;
+using vt::bench::residentBytes;
+using vt::bench::spinFor;
+using vt::bench::spinUntil;
 using vt::test::findItem;
 using vt::test::settle;
 
 constexpr int kOffers = 200;
-
-// Runs the event loop until done() holds or the time is up; answers done(). Wakes at least every
-// millisecond, so a moment is seen within about a millisecond of its event.
-template<class Done> bool spinUntil(Done done, std::chrono::milliseconds cap)
-{
-    const QDeadlineTimer deadline(cap);
-    QTimer tick;
-    tick.start(1);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        // Outside exec() the loop runs no deferred deletion by itself; the scene relies on them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-void spinFor(std::chrono::milliseconds span)
-{
-    spinUntil([] { return false; }, span);
-}
-
-// The process's resident set, in bytes.
-double residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) // "VmRSS:    123456 kB"
-            return line.mid(6).simplified().split(' ').value(0).toDouble() * 1024;
-    }
-    return 0;
-}
 
 benchmark::Counter bytesCounter(double bytes)
 {

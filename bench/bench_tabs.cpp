@@ -1,0 +1,155 @@
+// Memory that must not grow: in the real scene against the stand-in platform (its eight offers
+// with posters, its two clips), 100 rounds through the four tabs, then 20 views of a clip. Prints
+// the resident memory after the first round, after the last, and after the clip views, and what
+// the blob registry still holds once the promoter has left the screens that show posters and
+// clips.
+
+#include "apiclient.h"
+#include "approot.h"
+#include "blobregistry.h"
+#include "emulatorprocess.h"
+#include "pairing.h"
+#include "scenebench.h"
+#include "scenefixture.h"
+#include "settle.h"
+#include "tokenstore.h"
+#include "voicestore.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vt::AppRoot;
+using vt::bench::residentBytes;
+using vt::bench::spinFor;
+using vt::bench::spinUntil;
+using Screen = AppRoot::Screen;
+
+constexpr int kRounds = 100;
+constexpr int kClipViews = 20;
+
+double mebibytes(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
+class TabsBench
+{
+public:
+    TabsBench()
+        : m_scene(m_emulator.origin())
+    {
+        m_scene.context.services.makeVoiceStore = [](vt::NativeBridge *) {
+            auto store = std::make_unique<vt::VoiceStore>(nullptr, nullptr);
+            vt::test::settle(store->saveEncrypted({"voice", "audio/ogg", 35}));
+            return store;
+        };
+    }
+
+    // Opens the window and pairs, which opens the feed. Empty when all went well.
+    std::string open()
+    {
+        if (!m_emulator.running())
+            return "the stand-in platform did not start";
+        if (!m_scene.open())
+            return "the window did not appear";
+        const auto code = vt::parsePairingCode(m_emulator.pairingCode());
+        const auto &services = *m_scene.root->services();
+        vt::test::settle(services.tokenStore().setPairing(code.deviceId, code.refreshToken));
+        if (!vt::test::settle(services.apiClient().exchangeToken()).ok())
+            return "pairing failed";
+        m_scene.root->paired();
+        return shown("screen-feed") ? std::string() : "the feed did not open";
+    }
+
+    // One round: each tab until its screen has loaded what it shows.
+    bool round()
+    {
+        return show(Screen::Feed, "screen-feed", "offer-camp-zdorovo-08") &&
+               show(Screen::Creatives, "screen-creatives", "clip-job-seed-1") &&
+               show(Screen::Balance, "screen-balance", "payout-po-1001") &&
+               show(Screen::Settings, "screen-settings", "voiceLine");
+    }
+
+    // A clip opened from My clips and left again for the list.
+    bool viewClip()
+    {
+        m_scene.root->openClip(QStringLiteral("job-seed-1"));
+        if (!shown("screen-viewer"))
+            return false;
+        spinFor(300ms); // the clip fetched and its first frame
+        return show(Screen::Creatives, "screen-creatives", "clip-job-seed-1");
+    }
+
+    // To Settings, which shows no poster or clip; true once the registry is empty.
+    bool settle()
+    {
+        m_scene.root->selectTab(Screen::Settings);
+        const bool empty = spinUntil([this] { return m_scene.blobs.count() == 0; }, 5s);
+        spinFor(200ms);
+        return empty;
+    }
+
+    int blobCount() const { return m_scene.blobs.count(); }
+
+private:
+    bool shown(const char *screen)
+    {
+        return spinUntil([&] { return m_scene.item(QString::fromLatin1(screen)) != nullptr; }, 10s);
+    }
+    bool show(Screen tab, const char *screen, const char *loaded)
+    {
+        m_scene.root->selectTab(tab);
+        return shown(screen) &&
+               spinUntil([&] { return m_scene.item(QString::fromLatin1(loaded)) != nullptr; }, 10s);
+    }
+
+    vt::test::EmulatorProcess m_emulator;
+    vt::test::SceneFixture m_scene;
+};
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "bench_tabs: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A scene needs a GUI application; nothing is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TabsBench bench;
+    if (const auto failure = bench.open(); !failure.empty())
+        return fail(failure.c_str());
+
+    if (!bench.round() || !bench.settle())
+        return fail("the first round did not load, or kept media");
+    const double afterFirst = residentBytes();
+    for (int i = 1; i < kRounds; ++i) {
+        if (!bench.round())
+            return fail("a round did not load");
+    }
+    if (!bench.settle())
+        return fail("the registry kept media after the rounds");
+    const double afterRounds = residentBytes();
+    for (int i = 0; i < kClipViews; ++i) {
+        if (!bench.viewClip())
+            return fail("a clip view did not open");
+    }
+    const bool emptied = bench.settle();
+    const double afterClips = residentBytes();
+
+    std::printf("resident after round 1:          %8.1f MiB\n", mebibytes(afterFirst));
+    std::printf("resident after round %d:        %8.1f MiB (%+.1f %%)\n", kRounds,
+                mebibytes(afterRounds), 100.0 * (afterRounds - afterFirst) / afterFirst);
+    std::printf("resident after %d clip views:    %8.1f MiB (%+.1f %%)\n", kClipViews,
+                mebibytes(afterClips), 100.0 * (afterClips - afterFirst) / afterFirst);
+    std::printf("blob registry once left:         %8d entries\n", bench.blobCount());
+    return emptied ? 0 : 1;
+}

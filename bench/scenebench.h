@@ -1,0 +1,50 @@
+#pragma once
+
+// Helpers of the benchmarks that drive the real scene outside exec(): running the event loop
+// until a moment, and the process's resident memory.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <chrono>
+
+namespace vt::bench {
+
+// Runs the event loop until done() holds or the time is up; answers done(). Wakes at least every
+// millisecond, so a moment is seen within about a millisecond of its event.
+template<class Done> bool spinUntil(Done done, std::chrono::milliseconds cap)
+{
+    const QDeadlineTimer deadline(cap);
+    QTimer tick;
+    tick.start(1);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Outside exec() the loop runs no deferred deletion by itself; the scene relies on them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+inline void spinFor(std::chrono::milliseconds span)
+{
+    spinUntil([] { return false; }, span);
+}
+
+// The process's resident set, in bytes.
+inline double residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) // "VmRSS:    123456 kB"
+            return line.mid(6).simplified().split(' ').value(0).toDouble() * 1024;
+    }
+    return 0;
+}
+
+} // namespace vt::bench
