@@ -86,17 +86,28 @@ public:
         }
     }
     // A left click in the middle of the item, scrolled into view first.
-    void click(const QString &name)
+    void click(QQuickItem *target)
     {
-        auto *target = item(name);
-        QVERIFY2(target, qPrintable(name));
-        QVERIFY2(target->isVisible(), qPrintable(name + " is hidden"));
+        QVERIFY2(target, "no item to click");
+        QVERIFY2(target->isVisible(), qPrintable(target->objectName() + " is hidden"));
         scrollIntoView(target);
         const QPointF centre =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         // QTest moves its clock on by the double-click interval after the release: the next
         // click never reads as a double click.
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void click(const QString &name)
+    {
+        auto *target = item(name);
+        QVERIFY2(target, qPrintable(name));
+        click(target);
+    }
+    // Enters the pairing code on the pairing screen and presses "Подключить".
+    void pair(const std::string &code)
+    {
+        typeInto("codeField", QString::fromStdString(code));
+        click("connectButton");
     }
     // Replaces the field's text by typing, key by key, as the promoter would.
     void typeInto(const QString &name, const QString &text)

@@ -65,8 +65,7 @@ private:
     // Pairs through the pairing screen, with the sample stored: the feed opens and starts loading.
     void pairToTheFeed()
     {
-        m_scene.typeInto("codeField", QString::fromStdString(m_emulator.pairingCode()));
-        m_scene.click("connectButton");
+        m_scene.pair(m_emulator.pairingCode());
         QTRY_COMPARE(m_scene.root->screen(), Screen::Feed);
         QTRY_VERIFY(item("screen-feed"));
     }

@@ -32,22 +32,13 @@ private:
     // Pairs and opens My clips with the platform's two clips laid out.
     void openClips()
     {
-        m_scene.typeInto("codeField", QString::fromStdString(m_emulator.pairingCode()));
-        m_scene.click("connectButton");
+        m_scene.pair(m_emulator.pairingCode());
         QTRY_COMPARE(m_scene.root->screen(), Screen::Feed);
         m_scene.root->selectTab(Screen::Creatives);
         QTRY_VERIFY(item("clip-job-seed-1") && item("clip-job-seed-1")->width() > 0);
         QTRY_VERIFY(item("clip-job-seed-2") && item("clip-job-seed-2")->width() > 0);
     }
     QQuickItem *menuOf(const QString &clip) { return vt::test::findItem(item(clip), "menu"); }
-    void clickItem(QQuickItem *target)
-    {
-        QVERIFY(target);
-        SceneFixture::scrollIntoView(target);
-        QTest::mouseClick(
-            m_scene.window.get(), Qt::LeftButton, {},
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -85,14 +76,14 @@ private Q_SLOTS:
     {
         auto *card = item("clip-job-seed-1");
         // The card's description, away from its button and menu.
-        clickItem(vt::test::findItem(card, "description"));
+        m_scene.click(vt::test::findItem(card, "description"));
         QTest::qWait(100);
         QCOMPARE(m_scene.root->screen(), Screen::Creatives);
     }
 
     void openShowsTheViewer()
     {
-        clickItem(vt::test::findItem(item("clip-job-seed-2"), "open"));
+        m_scene.click(vt::test::findItem(item("clip-job-seed-2"), "open"));
         QTRY_COMPARE(m_scene.root->screen(), Screen::Viewer);
         QCOMPARE(m_scene.root->jobId(), QStringLiteral("job-seed-2"));
     }
@@ -101,7 +92,7 @@ private Q_SLOTS:
     // nothing is sent.
     void deleteThenUndoThroughTheToast()
     {
-        clickItem(menuOf("clip-job-seed-1"));
+        m_scene.click(menuOf("clip-job-seed-1"));
         QTRY_VERIFY(item("deleteItem") && item("deleteItem")->isVisible());
         m_scene.click("deleteItem");
         QTRY_VERIFY(!item("clip-job-seed-1"));
@@ -118,7 +109,7 @@ private Q_SLOTS:
     // Without undo the toast's time runs out and the deletion goes out once.
     void toastExpirySendsTheDeletion()
     {
-        clickItem(menuOf("clip-job-seed-2"));
+        m_scene.click(menuOf("clip-job-seed-2"));
         QTRY_VERIFY(item("deleteItem") && item("deleteItem")->isVisible());
         m_scene.click("deleteItem");
         QTRY_VERIFY(item("undoToast"));

@@ -65,11 +65,7 @@ private:
         QCOMPARE(image.size() / image.devicePixelRatio(), m_scene.window->size());
         QVERIFY(image.save(m_out.filePath(name + ".png")));
     }
-    void enterCode(const QString &code)
-    {
-        m_scene.typeInto("codeField", code);
-        m_scene.click("connectButton");
-    }
+    void enterCode(const QString &code) { m_scene.pair(code.toStdString()); }
 
 private Q_SLOTS:
     void initTestCase()

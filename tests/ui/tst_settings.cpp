@@ -79,8 +79,7 @@ private:
     // Pairs through the pairing screen (the sample stored) and opens the settings tab.
     void openSettings()
     {
-        m_scene.typeInto("codeField", QString::fromStdString(m_emulator.pairingCode()));
-        m_scene.click("connectButton");
+        m_scene.pair(m_emulator.pairingCode());
         QTRY_COMPARE(m_scene.root->screen(), Screen::Feed);
         m_scene.root->selectTab(Screen::Settings);
         QTRY_VERIFY(item("screen-settings"));
@@ -299,10 +298,7 @@ private Q_SLOTS:
         QCOMPARE(storedAccounts().toString(), R"({"telegram":true})");
         QCOMPARE(m_scene.text("state-vk"), QStringLiteral("Не подключён"));
         // Modal: a press on the screen behind reaches nothing.
-        auto *behind = item("account-telegram");
-        QTest::mouseClick(
-            m_scene.window.get(), Qt::LeftButton, {},
-            behind->mapToScene(QPointF(behind->width() / 2, behind->height() / 2)).toPoint());
+        m_scene.click(item("account-telegram"));
         QTest::qWait(50);
         QVERIFY(item("messageText")->isVisible());
         QCOMPARE(m_scene.text("state-telegram"), QStringLiteral("Подключён"));

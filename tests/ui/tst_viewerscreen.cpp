@@ -34,11 +34,7 @@ private:
     bool m_withSample = true;
 
     QQuickItem *item(const QString &name) { return m_scene.item(name); }
-    void pair()
-    {
-        m_scene.typeInto("codeField", QString::fromStdString(m_emulator.pairingCode()));
-        m_scene.click("connectButton");
-    }
+    void pair() { m_scene.pair(m_emulator.pairingCode()); }
     static QString accessibleName(QQuickItem *item)
     {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
