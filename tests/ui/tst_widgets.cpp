@@ -2,6 +2,7 @@
 // asking for less motion.
 
 #include "focusring.h"
+#include "inactivebuttoncursor.h"
 #include "motionpreference.h"
 #include "qmlwarnings.h"
 #include "scenetest.h"
@@ -199,6 +200,68 @@ private Q_SLOTS:
     }
 
     // Tab from the window's start reaches the control, and its ring shows, whole.
+    // The pointer over a button says whether it acts: a hand, or the not-allowed pointer while it
+    // is loading or disabled. A modal popup's dimmer above a disabled button covers it, and moving
+    // away gives back the window's own pointer.
+    void pointerShowsWhetherAButtonActs_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<Qt::CursorShape>("shape");
+        const QByteArray button = "Button { objectName: \"button\"; text: \"Опубликовать\"; x: 100;"
+                                  " y: 100; width: 200; ";
+        QTest::newRow("idle") << button + "}" << Qt::PointingHandCursor;
+        QTest::newRow("loading") << button + "loading: true }" << Qt::ForbiddenCursor;
+        QTest::newRow("disabled") << button + "enabled: false }" << Qt::ForbiddenCursor;
+        QTest::newRow("disabled, on its label")
+            << button + "enabled: false }" << Qt::ForbiddenCursor;
+        QTest::newRow("disabled, under a modal popup")
+            << "Item { " + button +
+                   "enabled: false }\n"
+                   "C.Popup { modal: true; visible: true; x: 400; width: 100; height: 100 } }"
+            << Qt::ArrowCursor;
+    }
+    void pointerShowsWhetherAButtonActs()
+    {
+        QFETCH(QByteArray, scene);
+        InactiveButtonCursor pointer;
+        pointer.setWindow(m_window.get());
+        const auto shown = [this] {
+            const auto *override = QGuiApplication::overrideCursor();
+            return override ? override->shape() : m_window->cursor().shape();
+        };
+        auto placed = place("import QtQuick.Controls.Basic as C\n" + scene);
+        QVERIFY(placed);
+        auto *button = placed->objectName() == "button" ? placed.get()
+                                                        : placed->findChild<QQuickItem *>("button");
+        QVERIFY(button);
+        QTest::mouseMove(m_window.get(), QPoint(590, 590));
+        QCOMPARE(shown(), Qt::ArrowCursor);
+        const QPointF at = QTest::currentDataTag() == QByteArray("disabled, on its label")
+                               ? QPointF(button->width() / 2, button->height() / 2)
+                               : QPointF(4, 4);
+        QTest::mouseMove(m_window.get(), button->mapToScene(at).toPoint());
+        QTEST(shown(), "shape");
+        QTest::mouseMove(m_window.get(), QPoint(590, 590));
+        QCOMPARE(shown(), Qt::ArrowCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+    // A disabled button that comes back to life under a still pointer gives the pointer back.
+    void pointerFollowsAButtonThatWakesUnderIt()
+    {
+        InactiveButtonCursor pointer;
+        pointer.setWindow(m_window.get());
+        auto button =
+            place("Button { text: \"Вывести\"; x: 100; y: 100; width: 200; enabled: false }");
+        QVERIFY(button);
+        QTest::mouseMove(m_window.get(), button->mapToScene({20, 20}).toPoint());
+        QVERIFY(QGuiApplication::overrideCursor());
+        button->setEnabled(true);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        button->setEnabled(false);
+        button.reset();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void keyboardFocusShowsItsRing_data()
     {
         QTest::addColumn<QByteArray>("qml");

@@ -55,6 +55,9 @@ Item {
     AppCommands {
         window: root.Window.window
     }
+    InactiveButtonCursor {
+        window: root.Window.window
+    }
 
     Loader {
         objectName: "layout"
