@@ -23,6 +23,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(Vitrella_UiPlugin)
@@ -363,6 +364,70 @@ private Q_SLOTS:
         QCOMPARE(at(20, 20), QColor(Qt::white));                           // corner
         QCOMPARE(at(20 + int(block->width()) - 1, 20), QColor(Qt::white)); // top right
         QVERIFY(at(20 + radius, 20 + radius) != QColor(Qt::white));        // inside
+    }
+
+    // A shadow falls off as a style sheet's box-shadow does: the full colour well inside the box,
+    // half of it on the box's edge once blurred, nothing past the blur's reach; and it is moved
+    // down by its offset. Sampled down the middle column of a black shadow on the white window.
+    void shadowFallsOffAsABoxShadow_data()
+    {
+        QTest::addColumn<int>("blur");
+        QTest::addColumn<int>("offsetY");
+        QTest::newRow("hard") << 0 << 0;
+        QTest::newRow("blurred") << 10 << 0;
+        QTest::newRow("blurred, moved down") << 24 << 8;
+        QTest::newRow("blur wider than the box") << 40 << 2;
+    }
+    void shadowFallsOffAsABoxShadow()
+    {
+        QFETCH(int, blur);
+        QFETCH(int, offsetY);
+        auto shadow =
+            place("BoxShadow { x: 200; y: 200; width: 160; height: 40; color: \"black\";"
+                  " radius: 10; blur: " +
+                  QByteArray::number(blur) + "; offsetY: " + QByteArray::number(offsetY) + " }");
+        QVERIFY(shadow);
+        QImage image;
+        QTRY_VERIFY((image = m_window->grabWindow()).pixelColor(280, 200 + offsetY + 20) !=
+                    QColor(Qt::white));
+        const qreal dpr = image.devicePixelRatio();
+        // How much of the shadow's colour shows at a row of the middle column, 0 to 1.
+        const auto cover = [&](qreal y) {
+            return 1 - image.pixelColor(QPointF(280, y).toPoint() * dpr).redF();
+        };
+        const qreal top = 200 + offsetY;
+        const qreal bottom = top + 40;
+        if (blur == 0) {
+            QCOMPARE(cover(top + 1), 1.0);
+            QCOMPARE(cover(bottom - 1), 1.0);
+            QCOMPARE(cover(top - 1), 0.0);
+            QCOMPARE(cover(bottom + 1), 0.0);
+            return;
+        }
+        // Across a box of height h, the cover at depth d is (erf(d / s) + erf((h - d) / s)) / 2
+        // with s = deviation × √2: full in the middle of a box much taller than the blur, half on
+        // its edge.
+        const qreal spread = blur / 2.0 * std::sqrt(2.0);
+        const qreal middle = std::erf(20 / spread);
+        const qreal edge = std::erf(40 / spread) / 2;
+        const auto near = [](qreal measured, qreal expected) {
+            return qAbs(measured - expected) < 0.04;
+        };
+        QVERIFY2(near(cover(top + 20), middle), qPrintable(QString::number(cover(top + 20))));
+        // An edge lies between two rows of pixels.
+        const auto acrossEdge = [&](qreal y) { return (cover(y - 1) + cover(y)) / 2; };
+        QVERIFY2(near(acrossEdge(top), edge), qPrintable(QString::number(acrossEdge(top))));
+        QVERIFY2(near(acrossEdge(bottom), edge), qPrintable(QString::number(acrossEdge(bottom))));
+        QVERIFY(cover(top - blur - 1) < 0.03);
+        QVERIFY(cover(bottom + blur + 1) < 0.03);
+        // Where the left edge's blur has faded, the row is as dark as in the middle: the corner
+        // patch and the stretched middle join without a seam.
+        const int pastLeftBlur = 200 + blur * 3 / 2 + 2;
+        if (pastLeftBlur < 280) {
+            const qreal there =
+                1 - image.pixelColor(QPoint(pastLeftBlur, int(top) + 20) * dpr).redF();
+            QVERIFY2(near(there, cover(top + 20)), qPrintable(QString::number(there)));
+        }
     }
 
     void menuOpensAndCloses()

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as T
 import QtMultimedia
-import Qt5Compat.GraphicalEffects as GE
 import Vitrella.Ui
 
 // The clip: 260 wide at 9 : 16, the picture filling and cropped, on black with rounded corners and
@@ -42,9 +41,7 @@ Item {
 
         anchors.fill: parent
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: GE.OpacityMask {
-            maskSource: Rectangle { width: frame.width; height: frame.height; radius: 18 }
-        }
+        layer.effect: RoundedMask { radius: 18 }
 
         Rectangle {
             anchors.fill: parent

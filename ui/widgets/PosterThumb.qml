@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as GE
 import Vitrella.Ui
 
 // The 92 × 164 vertical thumbnail: a gradient chosen from the seed, the brand's first letter until
@@ -41,13 +40,7 @@ Item {
 
         anchors.fill: parent
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: GE.OpacityMask {
-            maskSource: Rectangle {
-                width: frame.width
-                height: frame.height
-                radius: Theme.radius.sm
-            }
-        }
+        layer.effect: RoundedMask { radius: Theme.radius.sm }
 
         // 150°: from the top-left towards the bottom-right, slightly steeper than the diagonal.
         Shape {

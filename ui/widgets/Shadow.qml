@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects as GE
 import Vitrella.Ui
 
 // The drop-shadow layers of a shadow token under a rounded box of the same size as the parent.
@@ -16,17 +15,14 @@ Item {
     Repeater {
         model: root.layers
 
-        GE.RectangularGlow {
+        BoxShadow {
             required property var modelData
 
             anchors.fill: parent
-            anchors.topMargin: modelData.y
-            anchors.bottomMargin: -modelData.y
-            // A blur extent spreads the shadow about half as far on each side as it is wide.
-            glowRadius: modelData.blur / 2
-            spread: 0
+            offsetY: modelData.y
+            blur: modelData.blur
+            radius: root.radius
             color: Theme.alpha(Theme.color.navy, modelData.opacity)
-            cornerRadius: root.radius + glowRadius
         }
     }
 }
