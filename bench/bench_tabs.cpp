@@ -1,8 +1,11 @@
 // Memory that must not grow: in the real scene against the stand-in platform (its eight offers
-// with posters, its two clips), 100 rounds through the four tabs, then 20 views of a clip. Prints
-// the resident memory after the first round, after the last, and after the clip views, and what
-// the blob registry still holds once the promoter has left the screens that show posters and
-// clips.
+// with posters, its two clips), 100 rounds through the four tabs, the first 20 of them with a view
+// of a clip as well. Prints the resident memory after the first round (media playback and every
+// screen loaded once), after the 20th and after the 100th, and what the blob registry still holds
+// once the promoter has left the screens that show posters and clips.
+//
+// Under a display (scripts/test-session gives one) the scene is drawn with OpenGL as the program
+// draws it on a desktop; without one, by the software renderer.
 
 #include "apiclient.h"
 #include "approot.h"
@@ -29,7 +32,7 @@ using vt::bench::spinUntil;
 using Screen = AppRoot::Screen;
 
 constexpr int kRounds = 100;
-constexpr int kClipViews = 20;
+constexpr int kRoundsWithAClip = 20;
 
 double mebibytes(double bytes)
 {
@@ -65,11 +68,13 @@ public:
         return shown("screen-feed") ? std::string() : "the feed did not open";
     }
 
-    // One round: each tab until its screen has loaded what it shows.
-    bool round()
+    // One round: each tab until its screen has loaded what it shows, and on request a clip
+    // opened from My clips and left again.
+    bool round(bool withAClip)
     {
         return show(Screen::Feed, "screen-feed", "offer-camp-zdorovo-08") &&
                show(Screen::Creatives, "screen-creatives", "clip-job-seed-1") &&
+               (!withAClip || viewClip()) &&
                show(Screen::Balance, "screen-balance", "payout-po-1001") &&
                show(Screen::Settings, "screen-settings", "voiceLine");
     }
@@ -121,35 +126,40 @@ int fail(const char *what)
 
 int main(int argc, char **argv)
 {
-    // A scene needs a GUI application; nothing is shown.
+    if (qEnvironmentVariableIsSet("DISPLAY")) {
+        qputenv("QT_QUICK_BACKEND", "rhi");
+        qputenv("QSG_RHI_BACKEND", "opengl");
+    }
+    // A scene needs a GUI application; nothing is shown on screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     TabsBench bench;
     if (const auto failure = bench.open(); !failure.empty())
         return fail(failure.c_str());
 
-    if (!bench.round() || !bench.settle())
+    if (!bench.round(true) || !bench.settle())
         return fail("the first round did not load, or kept media");
     const double afterFirst = residentBytes();
+    double afterClips = 0;
     for (int i = 1; i < kRounds; ++i) {
-        if (!bench.round())
+        if (!bench.round(i < kRoundsWithAClip))
             return fail("a round did not load");
-    }
-    if (!bench.settle())
-        return fail("the registry kept media after the rounds");
-    const double afterRounds = residentBytes();
-    for (int i = 0; i < kClipViews; ++i) {
-        if (!bench.viewClip())
-            return fail("a clip view did not open");
+        if (i == kRoundsWithAClip - 1) {
+            if (!bench.settle())
+                return fail("the registry kept media after the clip views");
+            afterClips = residentBytes();
+        }
     }
     const bool emptied = bench.settle();
-    const double afterClips = residentBytes();
+    const double afterRounds = residentBytes();
 
-    std::printf("resident after round 1:          %8.1f MiB\n", mebibytes(afterFirst));
-    std::printf("resident after round %d:        %8.1f MiB (%+.1f %%)\n", kRounds,
-                mebibytes(afterRounds), 100.0 * (afterRounds - afterFirst) / afterFirst);
-    std::printf("resident after %d clip views:    %8.1f MiB (%+.1f %%)\n", kClipViews,
-                mebibytes(afterClips), 100.0 * (afterClips - afterFirst) / afterFirst);
-    std::printf("blob registry once left:         %8d entries\n", bench.blobCount());
+    const auto growth = [&](double bytes) { return 100.0 * (bytes - afterFirst) / afterFirst; };
+    std::printf("renderer: %s\n", qEnvironmentVariableIsSet("DISPLAY") ? "OpenGL" : "software");
+    std::printf("resident after round 1 (a clip viewed): %8.1f MiB\n", mebibytes(afterFirst));
+    std::printf("resident after round %d (%d clips viewed): %8.1f MiB (%+.1f %%)\n",
+                kRoundsWithAClip, kRoundsWithAClip, mebibytes(afterClips), growth(afterClips));
+    std::printf("resident after round %d:                 %8.1f MiB (%+.1f %%)\n", kRounds,
+                mebibytes(afterRounds), growth(afterRounds));
+    std::printf("blob registry once left:                 %8d entries\n", bench.blobCount());
     return emptied ? 0 : 1;
 }
