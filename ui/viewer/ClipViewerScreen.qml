@@ -90,6 +90,20 @@ Item {
                 width: root.sideBySide ? root.width - x : Math.max(320, root.width)
             }
         }
+        // A video that could not be fetched is told under the player; the details stay usable.
+        Item {
+            width: 1
+            height: 10
+            visible: videoError.visible
+        }
+        AlertLine {
+            id: videoError
+
+            objectName: "videoError"
+            visible: root.model.view === ClipViewerViewModel.Form && root.model.videoError.length > 0
+            width: root.width
+            text: "Не удалось загрузить видео: " + root.model.videoError
+        }
     }
 
     PublishedView {

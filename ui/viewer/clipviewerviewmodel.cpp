@@ -6,7 +6,9 @@
 #include "promoterapi.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QPointer>
 
 namespace vt {
 
@@ -32,6 +34,7 @@ void ClipViewerViewModel::setJobId(const QString &jobId)
     m_jobId = jobId;
     ++m_generation;
     releaseVideo();
+    setVideoError({});
     m_meta.reset();
     m_metaError.clear();
     resetForm();
@@ -57,15 +60,44 @@ void ClipViewerViewModel::load()
                     Q_EMIT metaChanged();
                 });
     // A clip that arrives after this viewer has gone, or for an earlier job, is given back at
-    // once; one that cannot be fetched leaves the player without a picture.
-    startBlobAction(this, m_services, m_services->blobs(),
-                    m_services->promoterApi().clipVideoUrl(job),
-                    [this, generation](const QString &address) {
-                        if (generation != m_generation)
-                            return false;
-                        showVideo(address);
-                        return true;
-                    });
+    // once, as is an answer that is no video. Not this object's action: the answer must be
+    // handled after it has gone too.
+    BlobRegistry &blobs = m_services->blobs();
+    startAction(QCoreApplication::instance(), m_services,
+                m_services->promoterApi().clipVideoUrl(job),
+                [viewer = QPointer<ClipViewerViewModel>(this), generation,
+                 &blobs](Outcome<QString> fetched) {
+                    const bool current = viewer && viewer->m_generation == generation;
+                    if (!fetched.ok()) {
+                        if (current)
+                            viewer->setVideoError(QString::fromStdString(*fetched.error));
+                        return;
+                    }
+                    if (!current || !viewer->takeVideo(*fetched.value))
+                        blobs.release(*fetched.value);
+                });
+}
+
+bool ClipViewerViewModel::takeVideo(const QString &address)
+{
+    // The compiled-in demo clip is no blob and always a video.
+    const auto blob = m_services->blobs().get(address);
+    if (blob && !blob->mimeType.startsWith(QLatin1String("video/"))) {
+        setVideoError(
+            QStringLiteral("ответ платформы — не видео (%1)")
+                .arg(blob->mimeType.isEmpty() ? QStringLiteral("без типа") : blob->mimeType));
+        return false;
+    }
+    showVideo(address);
+    return true;
+}
+
+void ClipViewerViewModel::setVideoError(const QString &error)
+{
+    if (error == m_videoError)
+        return;
+    m_videoError = error;
+    Q_EMIT videoChanged();
 }
 
 void ClipViewerViewModel::showVideo(const QString &address)

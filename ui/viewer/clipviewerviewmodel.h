@@ -19,7 +19,8 @@ namespace vt {
 // One generated clip: its metadata and video, loaded side by side; where to publish it (the
 // channels in the order they were last ticked), the promoter's approval, and the publishing
 // sequence. The video plays from memory; the blob address it holds is given back when the job
-// changes or the viewer goes, and one that arrives after that is given back at once.
+// changes or the viewer goes, and one that arrives after that is given back at once. A video that
+// cannot be fetched, or an answer that is no video, leaves its message in videoError.
 class ClipViewerViewModel : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ class ClipViewerViewModel : public QObject
     Q_PROPERTY(QString badge READ badge NOTIFY metaChanged)
     Q_PROPERTY(QString caption READ caption NOTIFY metaChanged)
     Q_PROPERTY(QString videoAddress READ videoAddress NOTIFY videoChanged)
+    Q_PROPERTY(QString videoError READ videoError NOTIFY videoChanged)
     Q_PROPERTY(QMediaPlayer *player READ player CONSTANT)
     Q_PROPERTY(bool approved READ approved WRITE setApproved NOTIFY formChanged)
     Q_PROPERTY(QStringList channels READ channels NOTIFY formChanged)
@@ -62,6 +64,7 @@ public:
     QString badge() const;
     QString caption() const;
     QString videoAddress() const { return m_videoAddress; }
+    QString videoError() const { return m_videoError; }
     QMediaPlayer *player() const { return m_player; }
     bool approved() const { return m_approved; }
     void setApproved(bool approved);
@@ -87,7 +90,10 @@ Q_SIGNALS:
 private:
     void load();
     void resetForm();
+    // Shows the fetched video; false when the answer is no video (its message is set then).
+    bool takeVideo(const QString &address);
     void showVideo(const QString &address);
+    void setVideoError(const QString &error);
     void releaseVideo();
 
     ServicesPtr m_services;
@@ -98,6 +104,7 @@ private:
     std::optional<ClipMeta> m_meta;
     QString m_metaError;
     QString m_videoAddress;
+    QString m_videoError;
     bool m_approved = false;
     QStringList m_channels;
     bool m_busy = false;
