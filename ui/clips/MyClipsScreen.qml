@@ -36,6 +36,15 @@ Column {
         visible: root.model.failed
         text: "Не удалось загрузить: " + root.model.error
     }
+    Item { width: 1; height: 16; visible: deleteError.visible }
+    AlertLine {
+        id: deleteError
+
+        objectName: "deleteError"
+        width: root.width
+        visible: root.model.deleteError.length > 0
+        text: "Не удалось удалить ролик: " + root.model.deleteError
+    }
     Item { width: 1; height: 18; visible: root.model.empty }
     Card {
         objectName: "emptyCard"

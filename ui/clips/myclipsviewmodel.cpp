@@ -40,6 +40,10 @@ void MyClipsViewModel::remove(const QString &jobId)
     std::optional<Creative> clip = m_clips.take(jobId);
     if (!clip)
         return;
+    if (!m_deleteError.isEmpty()) {
+        m_deleteError.clear();
+        Q_EMIT stateChanged();
+    }
     if (m_pending)
         send(*m_pending); // the earlier one is not kept waiting behind a toast it lost
     m_pending = std::move(clip);
@@ -67,10 +71,16 @@ void MyClipsViewModel::expire()
 
 void MyClipsViewModel::send(const Creative &clip)
 {
-    // A failure is ignored: the clip stays out of the list until the screen is shown again. The
-    // request runs to its end even when the screen goes meanwhile.
+    // A refusal puts the clip back where it was, with the message. The request runs to its end
+    // even when the screen goes meanwhile; the next showing lists the clip then.
     startAction(this, m_services, m_services->promoterApi().deleteCreative(clip.job_id),
-                [](Outcome<>) {});
+                [this, clip](Outcome<> deleted) {
+                    if (deleted.ok())
+                        return;
+                    m_clips.putBack(clip);
+                    m_deleteError = QString::fromStdString(*deleted.error);
+                    Q_EMIT stateChanged();
+                });
 }
 
 } // namespace vt

@@ -14,7 +14,8 @@ namespace vt {
 // The promoter's clips: loaded once per showing (load()); a deletion waits behind the undo toast
 // and is sent only when the toast expires. One deletion waits at a time: deleting another clip
 // while one waits sends the waiting one at once, so every clip that left the list is in the end
-// deleted or back. Leaving the screen sends nothing; the clip is listed again next time.
+// deleted or back. Leaving the screen sends nothing; the clip is listed again next time. A
+// deletion the platform refuses puts the clip back, with the message in deleteError.
 class MyClipsViewModel : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ class MyClipsViewModel : public QObject
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
+    // Why the last deletion sent did not happen; empty until one fails, and again at the next.
+    Q_PROPERTY(QString deleteError READ deleteError NOTIFY stateChanged)
     Q_PROPERTY(vt::ClipListModel *clips READ clips CONSTANT)
     // A deletion waits behind the toast.
     Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
@@ -36,6 +39,7 @@ public:
     bool failed() const { return m_failed; }
     QString error() const { return m_error; }
     bool empty() const;
+    QString deleteError() const { return m_deleteError; }
     ClipListModel *clips() { return &m_clips; }
     bool pending() const { return m_pending.has_value(); }
     int pendingNumber() const { return m_pendingNumber; }
@@ -59,6 +63,7 @@ private:
     bool m_started = false;
     bool m_failed = false;
     QString m_error;
+    QString m_deleteError;
     std::optional<Creative> m_pending;
     int m_pendingNumber = 0;
 };
