@@ -114,8 +114,13 @@ void BalanceViewModel::reload(bool afterPayout)
 {
     m_error.clear();
     Q_EMIT changed();
+    // A load still on its way when the next starts (the payout's own, say) may have read the
+    // balance before the payout: its answer is dropped rather than shown over the newer one.
+    const quint64 load = ++m_loads;
     startAction(this, m_services, loadAccount(m_services, m_userId.toStdString()),
-                [this, afterPayout](Outcome<Loaded> loaded) {
+                [this, afterPayout, load](Outcome<Loaded> loaded) {
+                    if (load != m_loads)
+                        return;
                     if (loaded.ok()) {
                         m_balance = std::move(loaded.value->balance);
                         if (loaded.value->payouts)

@@ -14,8 +14,9 @@
 namespace vt {
 
 // The promoter's credits and payouts. Loads the balance, then the payouts, when shown and after
-// each payout. A payout request carries an idempotency key that lives from its first attempt
-// until it succeeds or the amount is edited, so a retry after a failure is the same payout.
+// each payout; only the latest load is shown. A payout request carries an idempotency key that
+// lives from its first attempt until it succeeds or the amount is edited, so a retry after a
+// failure is the same payout.
 class BalanceViewModel : public QObject
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ private:
     QString m_amount;
     QString m_key;
     bool m_submitting = false;
+    // Counts the loads started: the answer of one that a later load overtook is dropped.
+    quint64 m_loads = 0;
     QString m_notice;
     QString m_error;
 };
