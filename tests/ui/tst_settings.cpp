@@ -280,6 +280,28 @@ private Q_SLOTS:
         QCOMPARE(settle(voiceStore()->exists()).value.value_or(!sampleKept), sampleKept);
     }
 
+    // "Скачать голос" asks where to save, the first time as every time after (the save dialog is
+    // made at the first export).
+    void downloadAsksWhereToSave()
+    {
+        QVERIFY(settle(voiceStore()->saveEncrypted({kSample, "audio/ogg", 45.5})).ok());
+        QVERIFY(m_scene.open());
+        openSettings();
+        QTRY_VERIFY(enabled("downloadButton"));
+        QVERIFY(!item("screen-settings")->property("saveDialog").value<QObject *>());
+        for (int press = 1; press <= 2; ++press) {
+            m_scene.click("downloadButton");
+            QObject *dialog = nullptr;
+            QTRY_VERIFY(
+                (dialog = item("screen-settings")->property("saveDialog").value<QObject *>()) &&
+                dialog->property("visible").toBool());
+            QCOMPARE(dialog->property("selectedFile").toUrl().fileName(),
+                     QStringLiteral("vitrella-voice-sample.ogg"));
+            QMetaObject::invokeMethod(dialog, "reject");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+    }
+
     // The message box shows the channel's text; the flag is stored only after OK.
     void connectThroughTheMessageBox()
     {

@@ -207,7 +207,13 @@ Column {
         width: root.width
         visible: root.model.phase === VoiceOnboardingViewModel.Review
 
-        ReviewPlayer { width: parent.width; player: root.model.player }
+        // Made when the review first shows: it brings in the media framework's QML types, which
+        // nothing before needs.
+        Loader {
+            width: parent.width
+            active: parent.visible
+            Component.onCompleted: setSource(Qt.resolvedUrl("ReviewPlayer.qml"), { "player": root.model.player })
+        }
         Item { width: 1; height: 12 }
         Card {
             width: parent.width

@@ -9,6 +9,9 @@ Column {
     required property AppRoot appRoot
     readonly property SettingsViewModel model: appRoot.createSettings(root)
     readonly property VoiceSampleDownload download: appRoot.createVoiceSampleDownload(root)
+    // The VoiceSampleSaveDialog, made at the first export. Untyped: naming its type here would load
+    // it, and the dialogs with it, with this screen.
+    property var saveDialog: null
 
     objectName: "screen-settings"
     spacing: 0
@@ -158,5 +161,17 @@ Column {
         }
     }
 
-    VoiceSampleSaveDialog { download: root.download }
+    // The save dialog is made at the first export: it brings in the platform's dialogs, which
+    // nothing before needs. Made while that first request is being told, it is asked here; it
+    // hears every later one itself.
+    Connections {
+        target: root.download
+        enabled: root.saveDialog === null
+
+        function onPlaceRequested(suggestedFile: url, folder: url) {
+            root.saveDialog = Qt.createComponent(Qt.resolvedUrl("VoiceSampleSaveDialog.qml"))
+                                .createObject(root, { "download": root.download })
+            root.saveDialog.ask(suggestedFile, folder)
+        }
+    }
 }

@@ -15,13 +15,17 @@ FileDialog {
     onAccepted: root.download.save(root.selectedFile)
     onRejected: root.download.cancel()
 
+    function ask(suggestedFile: url, folder: url) {
+        root.currentFolder = folder
+        root.selectedFile = suggestedFile
+        root.open()
+    }
+
     Connections {
         target: root.download
 
         function onPlaceRequested(suggestedFile: url, folder: url) {
-            root.currentFolder = folder
-            root.selectedFile = suggestedFile
-            root.open()
+            root.ask(suggestedFile, folder)
         }
     }
 }
