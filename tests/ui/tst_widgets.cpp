@@ -124,11 +124,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("qml");
         for (const char *type :
-             {"NoticeBanner",     "VtText",      "Button",       "Card",      "BrandMark",
-              "Spinner",          "SvgIcon",     "Shadow",       "Badge",     "SectionCaption",
-              "IncomeDisclaimer", "PosterThumb", "OfferCard",    "Skeleton",  "ClipActionMenu",
-              "UndoToast",        "VtScrollBar", "LevelMeter",   "AlertLine", "PrivacyNote",
-              "TabularText",      "StageMarker", "SynthesisWave"})
+             {"NoticeBanner",     "VtText",      "Button",        "Card",      "BrandMark",
+              "Spinner",          "SvgIcon",     "Shadow",        "Badge",     "SectionCaption",
+              "IncomeDisclaimer", "PosterThumb", "OfferCard",     "Skeleton",  "ClipActionMenu",
+              "UndoToast",        "VtScrollBar", "LevelMeter",    "AlertLine", "PrivacyNote",
+              "TabularText",      "StageMarker", "SynthesisWave", "BoxShadow", "RadialGlow"})
             QTest::newRow(type) << QByteArray(type) + " {}";
     }
     void everyWidgetLoads()
@@ -428,6 +428,32 @@ private Q_SLOTS:
                 1 - image.pixelColor(QPoint(pastLeftBlur, int(top) + 20) * dpr).redF();
             QVERIFY2(near(there, cover(top + 20)), qPrintable(QString::number(there)));
         }
+    }
+
+    // The window's glow: its centre colour in the middle, the middle colour at the middle stop
+    // out along either axis of the ellipse, the edge colour at the ellipse and in the corners.
+    void radialGlowSpreadsOverItsEllipse()
+    {
+        auto glow = place("RadialGlow { x: 100; y: 200; width: 400; height: 200;"
+                          " centreColor: \"#ff0000\"; middleColor: \"#00ff00\"; middleStop: 0.5;"
+                          " edgeColor: \"#0000ff\" }");
+        QVERIFY(glow);
+        QImage image;
+        QTRY_VERIFY((image = m_window->grabWindow()).pixelColor(300, 300) != QColor(Qt::white));
+        const qreal dpr = image.devicePixelRatio();
+        const auto at = [&](qreal x, qreal y) {
+            return image.pixelColor(QPointF(x, y).toPoint() * dpr);
+        };
+        const auto near = [](const QColor &measured, const QColor &expected) {
+            return qAbs(measured.red() - expected.red()) <= 12 &&
+                   qAbs(measured.green() - expected.green()) <= 12 &&
+                   qAbs(measured.blue() - expected.blue()) <= 12;
+        };
+        QVERIFY(near(at(300, 300), QColor("#ff0000")));
+        QVERIFY(near(at(400, 300), QColor("#00ff00"))); // half way out across
+        QVERIFY(near(at(300, 250), QColor("#00ff00"))); // half way out down: an ellipse
+        QVERIFY(near(at(103, 203), QColor("#0000ff")));
+        QVERIFY(near(at(497, 397), QColor("#0000ff")));
     }
 
     void menuOpensAndCloses()

@@ -2,7 +2,6 @@
 // and Qt 6.4's Loader creates its item in a context of its own, where a bound component refuses
 // to be made.
 import QtQuick
-import QtQuick.Shapes
 import Vitrella.Ui
 
 // The interface scene: the window background, then the centred or the tabbed layout with the
@@ -32,23 +31,16 @@ Item {
         anchors.fill: parent
         color: Theme.color.windowEdge
 
-        Shape {
+        // The ellipse of a 1200 × 600 circle squeezed to half its height about its centre.
+        RadialGlow {
             x: root.width / 2 - 600
-            y: -0.1 * root.height - 300
+            y: -0.1 * root.height - 150
             width: 1200
-            height: 600
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: RadialGradient {
-                    centerX: 600; centerY: 300; centerRadius: 600
-                    focalX: 600; focalY: 300
-                    GradientStop { position: 0; color: Theme.color.windowGlow }
-                    GradientStop { position: 0.55; color: Theme.color.bg }
-                    GradientStop { position: 1; color: Theme.color.windowEdge }
-                }
-                PathSvg { path: "M0 0 H1200 V600 H0 Z" }
-            }
-            transform: Scale { origin.x: 600; origin.y: 300; yScale: 0.5 }
+            height: 300
+            centreColor: Theme.color.windowGlow
+            middleColor: Theme.color.bg
+            middleStop: 0.55
+            edgeColor: Theme.color.windowEdge
         }
     }
 
