@@ -76,10 +76,13 @@ Item {
             height: root.sideBySide ? Math.max(player.height, details.implicitHeight)
                                     : player.height + 28 + details.implicitHeight
 
-            ClipPlayer {
+            // The player, loaded by its address: it brings in the media framework's QML types,
+            // which the program does not load before its first screen.
+            Loader {
                 id: player
 
-                player: root.model.player
+                Component.onCompleted: setSource(Qt.resolvedUrl("ClipPlayer.qml"),
+                                                 { "player": root.model.player })
             }
             ClipDetails {
                 id: details
