@@ -35,7 +35,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 #include <private/qquickpixmapcache_p.h>
 
 using namespace vt;
@@ -131,15 +130,6 @@ private:
     {
         return std::make_unique<VoiceStore>(std::make_unique<VoiceKeyStore>(m_bridge),
                                             std::make_unique<VoiceDatabase>(database()));
-    }
-    // Runs a store task to its end, or for ten seconds at most; the store lives until the task
-    // ends, whenever that is.
-    void finishWithin(QCoro::Task<void> task, std::shared_ptr<const void> store)
-    {
-        const auto done = std::make_shared<bool>(false);
-        QCoro::connect(vt::outcomeOf(std::move(task)), this,
-                       [done, store](const vt::Outcome<void> &) { *done = true; });
-        QVERIFY2(QTest::qWaitFor([&] { return *done; }, 10000), "a store command was not answered");
     }
     bool failing() const { return m_fault != Fault::Unauthorized && m_fault != Fault::Delayed; }
 
@@ -840,12 +830,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!rendered.isEmpty());
         m_scene.close();
         QTRY_COMPARE(m_scene.blobs.count(), 0); // every poster and clip fetched was given back
-        // Bounded: a road that failed half-way may leave a store command of the closed scene
-        // unanswered, and the next test must still start.
-        const std::shared_ptr<VoiceStore> store = voiceStore();
-        finishWithin(store->wipe(), store);
-        const auto tokens = std::make_shared<KeychainTokenStore>(m_bridge);
-        finishWithin(tokens->clear(), tokens);
+        settle(voiceStore()->wipe());
+        settle(KeychainTokenStore(m_bridge).clear());
     }
     void cleanupTestCase()
     {
