@@ -82,7 +82,12 @@ try:
                 timeout=12)
             checks.check("the synthesis announced once it begins, with the percent of that moment",
                          synthesis is not None)
-            name, value, _, _, _ = read(bar, live)
+            # The name and the value are two reads over the bus: the percent may move between
+            # them, so a read where they disagree is taken again.
+            for _ in range(5):
+                name, value, _, _, _ = read(bar, live)
+                if name.endswith(f", {round(value)}%"):
+                    break
             checks.check("the bar follows the stage",
                          name == f"Генерация ролика: Синтезируем ваш голос, {round(value)}%"
                          and 15 <= value <= 80)
