@@ -187,10 +187,11 @@ private Q_SLOTS:
         if (state == "loaded")
             QTRY_VERIFY(item("offer-camp-zdorovo-08") &&
                         item("offer-camp-zdorovo-08")->width() > 0);
+        // Generous: beside the longest tests of a full run the scene can be slow to settle.
         else if (state == "error")
-            QTRY_VERIFY(item("feedErrorLine")->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(item("feedErrorLine")->isVisible(), 15000);
         else if (state == "empty")
-            QTRY_VERIFY(item("emptyLine")->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(item("emptyLine")->isVisible(), 15000);
         QTest::qWait(100); // the grid's layout and the posters' first frame
         grab(QString::fromLatin1(QTest::currentDataTag()));
     }
