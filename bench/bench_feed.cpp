@@ -104,11 +104,7 @@ public:
     FeedBench()
         : m_scene(m_emulator.origin())
     {
-        m_scene.context.services.makeVoiceStore = [](vt::NativeBridge *) {
-            auto store = std::make_unique<vt::VoiceStore>(nullptr, nullptr);
-            settle(store->saveEncrypted({"voice", "audio/ogg", 35}));
-            return store;
-        };
+        vt::bench::storeVoiceInMemory(m_scene);
     }
 
     // Starts the platform with the long catalog, opens the window and pairs, which opens the feed.

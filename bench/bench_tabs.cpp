@@ -45,11 +45,7 @@ public:
     TabsBench()
         : m_scene(m_emulator.origin())
     {
-        m_scene.context.services.makeVoiceStore = [](vt::NativeBridge *) {
-            auto store = std::make_unique<vt::VoiceStore>(nullptr, nullptr);
-            vt::test::settle(store->saveEncrypted({"voice", "audio/ogg", 35}));
-            return store;
-        };
+        vt::bench::storeVoiceInMemory(m_scene);
     }
 
     // Opens the window and pairs, which opens the feed. Empty when all went well.

@@ -3,6 +3,10 @@
 // Helpers of the benchmarks that drive the real scene outside exec(): running the event loop
 // until a moment, and the process's resident memory.
 
+#include "scenefixture.h"
+#include "settle.h"
+#include "voicestore.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -45,6 +49,16 @@ inline double residentBytes()
             return line.mid(6).simplified().split(' ').value(0).toDouble() * 1024;
     }
     return 0;
+}
+
+// Gives the scene a voice store in memory that already holds a sample, so pairing opens the feed.
+inline void storeVoiceInMemory(vt::test::SceneFixture &scene)
+{
+    scene.context.services.makeVoiceStore = [](vt::NativeBridge *) {
+        auto store = std::make_unique<vt::VoiceStore>(nullptr, nullptr);
+        vt::test::settle(store->saveEncrypted({"voice", "audio/ogg", 35}));
+        return store;
+    };
 }
 
 } // namespace vt::bench
