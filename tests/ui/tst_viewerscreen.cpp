@@ -12,6 +12,8 @@
 #include "voicestore.h"
 
 #include <QAccessible>
+#include <QMediaPlayer>
+#include <QPointer>
 #include <QTest>
 #include <QVideoSink>
 
@@ -99,6 +101,15 @@ private Q_SLOTS:
         QCOMPARE(accessibleName(item("playButton")), QStringLiteral("Пауза"));
         QTest::keyClick(m_scene.window.get(), Qt::Key_Space);
         QTRY_COMPARE(accessibleName(item("playButton")), QStringLiteral("Воспроизвести"));
+
+        // The paused player keeps its source; the picture it was given goes before it. The media
+        // framework would go on writing frames to the output it was given.
+        QPointer<QMediaPlayer> player =
+            item("clipPlayer")->property("player").value<QMediaPlayer *>();
+        QVERIFY(player && player->videoOutput() == video);
+        item("clipPlayer")->parentItem()->setProperty("active", false);
+        QTRY_VERIFY(!item("clipPlayer"));
+        QVERIFY(player && !player->videoOutput());
     }
 
     void noClipAndBack()

@@ -34,6 +34,12 @@ Item {
     Accessible.name: "Ролик"
     Keys.onSpacePressed: event => { if (!event.isAutoRepeat) root.togglePlay() }
     Component.onCompleted: root.player.videoOutput = video
+    // The media framework keeps handing frames to the output it was given: one destroyed under a
+    // player that still has a source is written to after it has gone.
+    Component.onDestruction: {
+        if (root.player)
+            root.player.videoOutput = null
+    }
 
     Shadow { layers: Theme.shadow.lg; radius: 18 }
     Item {
