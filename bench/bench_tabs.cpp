@@ -7,6 +7,7 @@
 // Under a display (scripts/test-session gives one) the scene is drawn with OpenGL as the program
 // draws it on a desktop; without one, by the software renderer.
 
+#include "allocatorsettings.h"
 #include "apiclient.h"
 #include "approot.h"
 #include "blobregistry.h"
@@ -122,6 +123,8 @@ int fail(const char *what)
 
 int main(int argc, char **argv)
 {
+    // As the program does.
+    vt::returnFreedMemoryToSystem();
     if (qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QUICK_BACKEND", "rhi");
         qputenv("QSG_RHI_BACKEND", "opengl");

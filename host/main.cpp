@@ -1,5 +1,6 @@
 // Process entry of Vitrella Promoter.
 
+#include "allocatorsettings.h"
 #include "appidentity.h"
 #include "approot.h"
 #include "blobregistry.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
 {
     using namespace vt;
 
+    returnFreedMemoryToSystem();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromLatin1(AppIdentity::productName));
