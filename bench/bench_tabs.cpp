@@ -123,8 +123,6 @@ int fail(const char *what)
 
 int main(int argc, char **argv)
 {
-    // As the program does.
-    vt::returnFreedMemoryToSystem();
     if (qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QUICK_BACKEND", "rhi");
         qputenv("QSG_RHI_BACKEND", "opengl");
@@ -135,6 +133,8 @@ int main(int argc, char **argv)
     TabsBench bench;
     if (const auto failure = bench.open(); !failure.empty())
         return fail(failure.c_str());
+    // As the program does once its first frame is shown.
+    vt::returnFreedMemoryToSystem();
 
     if (!bench.round(true) || !bench.settle())
         return fail("the first round did not load, or kept media");

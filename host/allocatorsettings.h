@@ -2,8 +2,9 @@
 
 namespace vt {
 
-// Makes the C library hand freed memory back to the system instead of keeping it for reuse. Call
-// first thing in main(), before any thread starts. Does nothing outside glibc.
+// Makes the C library hand freed memory back to the system instead of keeping it for reuse. The
+// program calls it once its first frame is shown; the start is quicker with the defaults. Does
+// nothing outside glibc.
 void returnFreedMemoryToSystem();
 
 } // namespace vt

@@ -50,7 +50,6 @@ int main(int argc, char *argv[])
 {
     using namespace vt;
 
-    returnFreedMemoryToSystem();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromLatin1(AppIdentity::productName));
@@ -83,6 +82,9 @@ int main(int argc, char *argv[])
             {&bridge, &blobs, nullptr, build::apiOrigin, {}, build::demoMode}, restart, {}});
     });
     mainWindow = &window;
+    // Not before: the start allocates much in blocks that the settings would map one by one.
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, &returnFreedMemoryToSystem,
+                     Qt::SingleShotConnection);
     QTimer::singleShot(0, &window, [&window] {
         try {
             window.loadScene();
