@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -57,7 +58,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QString::fromLatin1(AppIdentity::version));
     QGuiApplication::setOrganizationDomain(QStringLiteral("vitrella.io"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(AppIdentity::identifier));
-    QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(AppIdentity::iconResource)));
     qInstallMessageHandler(previousHandler);
 
     const auto credentials = createCredentialStore(QString::fromLatin1(AppIdentity::identifier));
@@ -82,9 +82,17 @@ int main(int argc, char *argv[])
             {&bridge, &blobs, nullptr, build::apiOrigin, {}, build::demoMode}, restart, {}});
     });
     mainWindow = &window;
-    // Not before: the start allocates much in blocks that the settings would map one by one.
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, &returnFreedMemoryToSystem,
-                     Qt::SingleShotConnection);
+    // After the first frame, which needs neither. The start allocates much in blocks that the
+    // allocator settings would map one by one. The icon's format is named: a reader left to guess
+    // has every image plugin loaded to look at the file.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [] {
+            returnFreedMemoryToSystem();
+            QGuiApplication::setWindowIcon(
+                QIcon(QPixmap(QString::fromLatin1(AppIdentity::iconResource), "PNG")));
+        },
+        Qt::SingleShotConnection);
     QTimer::singleShot(0, &window, [&window] {
         try {
             window.loadScene();

@@ -60,7 +60,9 @@ T.Menu {
     EditItem {
         objectName: "pasteItem"
         text: "Вставить"
-        enabled: root.field.canPaste
+        // Read only while the menu shows: asking whether the clipboard holds text is a round trip
+        // to the window system, which the screen's first frame need not wait for.
+        enabled: root.visible && root.field.canPaste
         onTriggered: root.field.paste()
     }
     EditItem {
