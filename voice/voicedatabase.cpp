@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +15,49 @@
 namespace vt {
 namespace {
 
+// The file is not, or is no longer, an SQLite database.
+class DamagedDatabase : public Error
+{
+public:
+    using Error::Error;
+};
+
 [[noreturn]] void fail(const QString &what, const QSqlError &error)
 {
-    throw Error("Error", (what + ": " + error.text()).toStdString());
+    const QString text = (what + ": " + error.text());
+    // SQLITE_CORRUPT and SQLITE_NOTADB; a busy or read-only file is not damaged and stays.
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("11") || code == QLatin1String("26"))
+        throw DamagedDatabase("Error", text.toStdString());
+    throw Error("Error", text.toStdString());
+}
+
+// Moves a damaged file out of the way, with the journal SQLite keeps beside it (which must not be
+// rolled back into a new file), so the next operation starts a new database. The old bytes stay
+// beside it for whoever wants to look at them.
+void setAside(const QString &path)
+{
+    const QString aside =
+        path + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix))
+            throw Error("Error",
+                        ("cannot move the damaged voice database " + path + suffix + " aside")
+                            .toStdString());
+    }
+}
+
+// Runs one operation; over a damaged file, sets the file aside and runs it once more on a new one.
+template<typename Operation> auto recovering(const QString &path, Operation operation)
+{
+    try {
+        return operation();
+    } catch (const DamagedDatabase &) {
+        setAside(path);
+    }
+    return operation();
 }
 
 // One open connection for the length of one operation.
@@ -77,6 +118,21 @@ QString VoiceDatabase::defaultPath()
 
 std::optional<QByteArray> VoiceDatabase::read(const QString &key) const
 {
+    return recovering(m_path, [&] { return readOnce(key); });
+}
+
+void VoiceDatabase::write(const QString &key, const QByteArray &value) const
+{
+    recovering(m_path, [&] { writeOnce(key, value); });
+}
+
+void VoiceDatabase::remove(const QString &key) const
+{
+    recovering(m_path, [&] { removeOnce(key); });
+}
+
+std::optional<QByteArray> VoiceDatabase::readOnce(const QString &key) const
+{
     Connection connection(m_path);
     QSqlQuery query(connection.db());
     query.prepare(QStringLiteral("SELECT value FROM voice WHERE key = ?"));
@@ -88,7 +144,7 @@ std::optional<QByteArray> VoiceDatabase::read(const QString &key) const
     return query.value(0).toString().toUtf8();
 }
 
-void VoiceDatabase::write(const QString &key, const QByteArray &value) const
+void VoiceDatabase::writeOnce(const QString &key, const QByteArray &value) const
 {
     Connection connection(m_path);
     QSqlQuery query(connection.db());
@@ -99,7 +155,7 @@ void VoiceDatabase::write(const QString &key, const QByteArray &value) const
         fail(QStringLiteral("cannot write the voice record"), query.lastError());
 }
 
-void VoiceDatabase::remove(const QString &key) const
+void VoiceDatabase::removeOnce(const QString &key) const
 {
     Connection connection(m_path);
     QSqlQuery query(connection.db());

@@ -9,7 +9,9 @@ namespace vt {
 
 // The local voice database: an SQLite file (schema version 1) with one table `voice` of key and
 // value, readable by this user only. Each operation opens the file and runs one transaction;
-// failures throw vt::Error.
+// failures throw vt::Error. A file that is no database (damaged, or written by something else)
+// is renamed to "<name>.damaged-<UTC time>" and replaced by a new database, so a sample saved
+// afterwards outlives the run.
 class VoiceDatabase
 {
 public:
@@ -23,6 +25,10 @@ public:
     void remove(const QString &key) const;
 
 private:
+    std::optional<QByteArray> readOnce(const QString &key) const;
+    void writeOnce(const QString &key, const QByteArray &value) const;
+    void removeOnce(const QString &key) const;
+
     QString m_path;
 };
 

@@ -3,7 +3,8 @@
 AT-SPI where it ends: each time a screen the promoter can act on, with a clear message, never a
 crash or a blank window.
 
-  damaged voice database      garbage bytes in the SQLite file: onboarding after pairing
+  damaged voice database      garbage bytes in the SQLite file: onboarding after pairing, the
+                              bytes set aside and a new database in their place
   voice record of wrong shape a valid database whose record holds the wrong types: onboarding
   unreadable settings file    garbage bytes in the settings: both accounts not connected
   no Secret Service           a session bus without one: the storage error on the pairing screen
@@ -152,7 +153,8 @@ if emulator is None:
     sys.exit(1)
 try:
     home = fresh_home(root, "damaged-database")
-    with open(voice_database(home), "wb") as file:
+    database = voice_database(home)
+    with open(database, "wb") as file:
         file.write(GARBAGE)
     with Case(checks, program, home, "damaged voice database") as app:
         pair(app)
@@ -160,6 +162,14 @@ try:
                      wait_for(lambda: onboarding_title(app), timeout=20) is not None)
         checks.check("damaged voice database: the consents to record again",
                      first(app, "check box", startswith=CONSENTS[0]) is not None)
+    folder = os.path.dirname(database)
+    aside = [name for name in os.listdir(folder)
+             if name.startswith("vitrella-voice.sqlite.damaged-")]
+    checks.check("damaged voice database: its bytes kept aside",
+                 any(open(os.path.join(folder, name), "rb").read() == GARBAGE for name in aside))
+    with sqlite3.connect(database) as db:
+        checks.check("damaged voice database: a new one in its place, for the next sample",
+                     db.execute("PRAGMA user_version").fetchone()[0] == 1)
 
     home = fresh_home(root, "wrong-shape")
     with sqlite3.connect(voice_database(home)) as db:
