@@ -142,15 +142,7 @@ Column {
                 Keys.onReturnPressed: root.model.requestPayout()
                 Keys.onEnterPressed: root.model.requestPayout()
 
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: editMenu.popup()
-                }
-                TextEditMenu {
-                    id: editMenu
-
-                    field: amountField
-                }
+                TextEditMenu { field: amountField }
                 background: Rectangle {
                     radius: Theme.radius.md
                     color: Theme.color.surfaceAlt

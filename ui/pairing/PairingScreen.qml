@@ -84,15 +84,7 @@ Column {
                 Accessible.name: "Код привязки"
                 Accessible.description: placeholderText
 
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: editMenu.popup()
-                }
-                TextEditMenu {
-                    id: editMenu
-
-                    field: codeField
-                }
+                TextEditMenu { field: codeField }
 
                 background: Rectangle {
                     radius: Theme.radius.md

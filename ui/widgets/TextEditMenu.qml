@@ -3,12 +3,15 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
-// The usual context menu of a text field: cut, copy, paste and select all, each offered when it
-// applies. The field opens it with popup() on a right click.
-T.Menu {
+// The usual context menu of a text field, opened by a right click on it: cut, copy, paste and
+// select all, each offered when it applies. Declared inside the field. The menu is built on the
+// first click: built with the screen, it would cost the screen's first frame and keep the window
+// rendering while its list settles.
+TapHandler {
     id: root
 
     required property TextInput field
+    property EditMenu menu: null
 
     component EditItem: T.MenuItem {
         id: editItem
@@ -29,46 +32,63 @@ T.Menu {
         }
     }
 
-    readonly property bool hidesText: field.echoMode !== TextInput.Normal
+    component EditMenu: T.Menu {
+        id: menu
 
-    objectName: "textEditMenu"
-    padding: 4
-    // Opening the menu must not take the field's selection away.
-    onAboutToShow: root.field.forceActiveFocus()
+        required property TextInput field
+        readonly property bool hidesText: field.echoMode !== TextInput.Normal
 
-    background: Rectangle {
-        implicitWidth: 180
-        radius: Theme.radius.md
-        color: Theme.color.surface
-        border.width: 1
-        border.color: Theme.color.border
-        Shadow { layers: Theme.shadow.lg; radius: Theme.radius.md }
+        objectName: "textEditMenu"
+        padding: 4
+        // Opening the menu must not take the field's selection away.
+        onAboutToShow: menu.field.forceActiveFocus()
+
+        background: Rectangle {
+            implicitWidth: 180
+            radius: Theme.radius.md
+            color: Theme.color.surface
+            border.width: 1
+            border.color: Theme.color.border
+            Shadow { layers: Theme.shadow.lg; radius: Theme.radius.md }
+        }
+
+        EditItem {
+            objectName: "cutItem"
+            text: "Вырезать"
+            enabled: menu.field.selectedText.length > 0 && !menu.field.readOnly && !menu.hidesText
+            onTriggered: menu.field.cut()
+        }
+        EditItem {
+            objectName: "copyItem"
+            text: "Копировать"
+            enabled: menu.field.selectedText.length > 0 && !menu.hidesText
+            onTriggered: menu.field.copy()
+        }
+        EditItem {
+            objectName: "pasteItem"
+            text: "Вставить"
+            // Read only while the menu shows: asking whether the clipboard holds text is a round
+            // trip to the window system.
+            enabled: menu.visible && menu.field.canPaste
+            onTriggered: menu.field.paste()
+        }
+        EditItem {
+            objectName: "selectAllItem"
+            text: "Выделить всё"
+            enabled: menu.field.text.length > 0
+            onTriggered: menu.field.selectAll()
+        }
     }
 
-    EditItem {
-        objectName: "cutItem"
-        text: "Вырезать"
-        enabled: root.field.selectedText.length > 0 && !root.field.readOnly && !root.hidesText
-        onTriggered: root.field.cut()
+    readonly property Component menuComponent: Component {
+        EditMenu {}
     }
-    EditItem {
-        objectName: "copyItem"
-        text: "Копировать"
-        enabled: root.field.selectedText.length > 0 && !root.hidesText
-        onTriggered: root.field.copy()
-    }
-    EditItem {
-        objectName: "pasteItem"
-        text: "Вставить"
-        // Read only while the menu shows: asking whether the clipboard holds text is a round trip
-        // to the window system, which the screen's first frame need not wait for.
-        enabled: root.visible && root.field.canPaste
-        onTriggered: root.field.paste()
-    }
-    EditItem {
-        objectName: "selectAllItem"
-        text: "Выделить всё"
-        enabled: root.field.text.length > 0
-        onTriggered: root.field.selectAll()
+
+    acceptedButtons: Qt.RightButton
+    onTapped: {
+        if (!root.menu)
+            root.menu = root.menuComponent.createObject(root.field,
+                                                        { parent: root.field, field: root.field })
+        root.menu.popup()
     }
 }
