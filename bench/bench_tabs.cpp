@@ -139,7 +139,9 @@ int main(int argc, char **argv)
     if (!bench.round(true) || !bench.settle())
         return fail("the first round did not load, or kept media");
     const double afterFirst = residentBytes();
+    const double anonymousAfterFirst = residentBytes("RssAnon");
     double afterClips = 0;
+    double anonymousAfterClips = 0;
     for (int i = 1; i < kRounds; ++i) {
         if (!bench.round(i < kRoundsWithAClip))
             return fail("a round did not load");
@@ -147,10 +149,12 @@ int main(int argc, char **argv)
             if (!bench.settle())
                 return fail("the registry kept media after the clip views");
             afterClips = residentBytes();
+            anonymousAfterClips = residentBytes("RssAnon");
         }
     }
     const bool emptied = bench.settle();
     const double afterRounds = residentBytes();
+    const double anonymousAfterRounds = residentBytes("RssAnon");
 
     const auto growth = [&](double bytes) { return 100.0 * (bytes - afterFirst) / afterFirst; };
     std::printf("renderer: %s\n", qEnvironmentVariableIsSet("DISPLAY") ? "OpenGL" : "software");
@@ -159,6 +163,12 @@ int main(int argc, char **argv)
                 kRoundsWithAClip, kRoundsWithAClip, mebibytes(afterClips), growth(afterClips));
     std::printf("resident after round %d:                 %8.1f MiB (%+.1f %%)\n", kRounds,
                 mebibytes(afterRounds), growth(afterRounds));
+    // Of the growth, what is not libraries' pages coming in as code runs for the first time.
+    std::printf(
+        "of which heap, stacks and buffers:      %+8.1f MiB after round %d, %+.1f MiB after "
+        "round %d\n",
+        mebibytes(anonymousAfterClips - anonymousAfterFirst), kRoundsWithAClip,
+        mebibytes(anonymousAfterRounds - anonymousAfterFirst), kRounds);
     std::printf("blob registry once left:                 %8d entries\n", bench.blobCount());
     return emptied ? 0 : 1;
 }

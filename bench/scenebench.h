@@ -38,15 +38,17 @@ inline void spinFor(std::chrono::milliseconds span)
     spinUntil([] { return false; }, span);
 }
 
-// The process's resident set, in bytes.
-inline double residentBytes()
+// The process's resident set in bytes: all of it ("VmRSS"), or the part that is no file's pages
+// ("RssAnon": heap, stacks, buffers) as opposed to the code and data of libraries ("RssFile").
+inline double residentBytes(QByteArrayView field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) // "VmRSS:    123456 kB"
-            return line.mid(6).simplified().split(' ').value(0).toDouble() * 1024;
+        // "VmRSS:    123456 kB"
+        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
+            return line.mid(field.size() + 1).simplified().split(' ').value(0).toDouble() * 1024;
     }
     return 0;
 }
