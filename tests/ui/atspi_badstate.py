@@ -8,6 +8,7 @@ crash or a blank window.
   voice record of wrong shape a valid database whose record holds the wrong types: onboarding
   unreadable settings file    garbage bytes in the settings: both accounts not connected
   no Secret Service           a session bus without one: the storage error on the pairing screen
+  locked Secret Service       its login collection locked, no prompter to unlock it: the same
   no audio service            PulseAudio unreachable: the microphone message on onboarding
   refused API origin          nothing on port 8787: the network error on the pairing screen
 
@@ -120,6 +121,26 @@ def private_bus(root):
     return [service, daemon], address
 
 
+def locked_secret_service(home, address):
+    """A gnome-keyring of its own on the bus at address, its login collection created and then
+    locked, with no prompter on that bus to unlock it; answers the daemon to end."""
+    runtime = os.path.join(home["HOME"], "run")
+    os.makedirs(runtime, mode=0o700)
+    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, XDG_RUNTIME_DIR=runtime, **home)
+    daemon = subprocess.Popen(
+        ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"], env=env,
+        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True,
+        preexec_fn=die_with_parent)
+    daemon.stdin.write("vt-throwaway")
+    daemon.stdin.close()
+    lock = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.secrets",
+            "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+            "array:objpath:/org/freedesktop/secrets/collection/login"]
+    locked = wait_for(lambda: "/collection/login" in subprocess.run(
+        lock, env=env, capture_output=True, text=True).stdout or None, timeout=10)
+    return daemon if locked else daemon.kill()
+
+
 class Case:
     """One start of the program from a fresh home: ends with the check that it is still running."""
 
@@ -225,6 +246,28 @@ try:
             field = first(app, "text", "Код привязки")
             checks.check("no Secret Service: the field can take another code",
                          field is not None and type_text(field, "x"))
+    finally:
+        for process in bus:
+            process.kill()
+            process.wait()
+
+    home = fresh_home(root, "locked-secret-service")
+    bus, address = private_bus(root)
+    try:
+        keyring = locked_secret_service(home, address)
+        checks.check("locked Secret Service: the login collection locked", keyring is not None)
+        if keyring is not None:
+            bus.append(keyring)
+        with Case(checks, program, home, "locked Secret Service",
+                  DBUS_SESSION_BUS_ADDRESS=address) as app:
+            pair(app)
+            alert = wait_for(lambda: alert_text(app), timeout=20)
+            print("     the pairing screen says:", alert)
+            checks.check("locked Secret Service: the storage error on the pairing screen",
+                         alert is not None and alert.startswith(
+                             "Couldn't access platform secure storage: "))
+            checks.check("locked Secret Service: the attempt is over, the button back",
+                         first(app, "push button", "Подключить") is not None)
     finally:
         for process in bus:
             process.kill()
