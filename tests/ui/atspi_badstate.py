@@ -141,6 +141,36 @@ def locked_secret_service(home, address):
     return daemon if locked else daemon.kill()
 
 
+def storage_error_on_pairing(checks, program, root, name, locked_keyring=False):
+    """Pairs on a session bus of its own, with no Secret Service or with a locked one: the storage
+    error on the pairing screen, and the promoter can try again."""
+    home = fresh_home(root, name.lower().replace(" ", "-"))
+    bus, address = private_bus(root)
+    try:
+        if locked_keyring:
+            keyring = locked_secret_service(home, address)
+            checks.check(f"{name}: the login collection locked", keyring is not None)
+            if keyring is not None:
+                bus.append(keyring)
+        with Case(checks, program, home, name, DBUS_SESSION_BUS_ADDRESS=address) as app:
+            pair(app)
+            alert = wait_for(lambda: alert_text(app), timeout=20)
+            print("     the pairing screen says:", alert)
+            checks.check(f"{name}: the storage error on the pairing screen",
+                         alert is not None and alert.startswith(
+                             "Couldn't access platform secure storage: "))
+            # Its label reads "Подключение…" while an attempt runs.
+            checks.check(f"{name}: the attempt is over, the button back",
+                         first(app, "push button", "Подключить") is not None)
+            field = first(app, "text", "Код привязки")
+            checks.check(f"{name}: the field can take another code",
+                         field is not None and type_text(field, "x"))
+    finally:
+        for process in bus:
+            process.kill()
+            process.wait()
+
+
 class Case:
     """One start of the program from a fresh home: ends with the check that it is still running."""
 
@@ -229,49 +259,8 @@ try:
                          first(app, "push button", "Подключить Telegram") is not None
                          and first(app, "push button", "Подключить ВКонтакте") is not None)
 
-    home = fresh_home(root, "no-secret-service")
-    bus, address = private_bus(root)
-    try:
-        with Case(checks, program, home, "no Secret Service",
-                  DBUS_SESSION_BUS_ADDRESS=address) as app:
-            pair(app)
-            alert = wait_for(lambda: alert_text(app), timeout=20)
-            print("     the pairing screen says:", alert)
-            checks.check("no Secret Service: the storage error on the pairing screen",
-                         alert is not None and alert.startswith(
-                             "Couldn't access platform secure storage: "))
-            # Its label reads "Подключение…" while an attempt runs.
-            checks.check("no Secret Service: the attempt is over, the button back",
-                         first(app, "push button", "Подключить") is not None)
-            field = first(app, "text", "Код привязки")
-            checks.check("no Secret Service: the field can take another code",
-                         field is not None and type_text(field, "x"))
-    finally:
-        for process in bus:
-            process.kill()
-            process.wait()
-
-    home = fresh_home(root, "locked-secret-service")
-    bus, address = private_bus(root)
-    try:
-        keyring = locked_secret_service(home, address)
-        checks.check("locked Secret Service: the login collection locked", keyring is not None)
-        if keyring is not None:
-            bus.append(keyring)
-        with Case(checks, program, home, "locked Secret Service",
-                  DBUS_SESSION_BUS_ADDRESS=address) as app:
-            pair(app)
-            alert = wait_for(lambda: alert_text(app), timeout=20)
-            print("     the pairing screen says:", alert)
-            checks.check("locked Secret Service: the storage error on the pairing screen",
-                         alert is not None and alert.startswith(
-                             "Couldn't access platform secure storage: "))
-            checks.check("locked Secret Service: the attempt is over, the button back",
-                         first(app, "push button", "Подключить") is not None)
-    finally:
-        for process in bus:
-            process.kill()
-            process.wait()
+    storage_error_on_pairing(checks, program, root, "no Secret Service")
+    storage_error_on_pairing(checks, program, root, "locked Secret Service", locked_keyring=True)
 
     home = fresh_home(root, "no-audio-service")
     with Case(checks, program, home, "no audio service",
