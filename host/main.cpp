@@ -11,6 +11,7 @@
 #include "mainwindow.h"
 #include "motionpreference.h"
 #include "securestoragehandler.h"
+#include "startupstamps.h"
 #include "updatefacility.h"
 
 #include <QGuiApplication>
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
 {
     using namespace vt;
 
+    stampStartup("MAIN");
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromLatin1(AppIdentity::productName));
@@ -82,6 +84,10 @@ int main(int argc, char *argv[])
             {&bridge, &blobs, nullptr, build::apiOrigin, {}, build::demoMode}, restart, {}});
     });
     mainWindow = &window;
+    // Stamped on the render thread, the moment the frame is on its way to the screen.
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [] { stampStartup("FIRST_FRAME"); },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     // After the first frame, which needs neither. The start allocates much in blocks that the
     // allocator settings would map one by one. The icon's format is named: a reader left to guess
     // has every image plugin loaded to look at the file.
@@ -96,6 +102,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, &window, [&window] {
         try {
             window.loadScene();
+            stampStartup("LOADED");
         } catch (const std::exception &error) {
             failStart("Failed to setup app:", QString::fromUtf8(error.what()));
         }
