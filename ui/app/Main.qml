@@ -26,10 +26,13 @@ Item {
         return pairingScreen
     }
 
-    // The window-wide background: a radial glow 1200 × 600 centred 10 % above the top edge.
+    // The window-wide background: a radial glow 1200 × 600 centred 10 % above the top edge. Each
+    // layout covers all of it with a background of its own, so it is drawn only while none is
+    // there: drawn under one, it cost the first frame its texture and a window of overdraw.
     Rectangle {
         anchors.fill: parent
         color: Theme.color.windowEdge
+        visible: layout.item === null
 
         // The ellipse of a 1200 × 600 circle squeezed to half its height about its centre.
         RadialGlow {
@@ -52,6 +55,8 @@ Item {
     }
 
     Loader {
+        id: layout
+
         objectName: "layout"
         anchors.fill: parent
         sourceComponent: root.appRoot.tabbed ? tabbedLayout : centredLayout
