@@ -117,7 +117,7 @@ UpdateFeedConfig UpdateFeedConfig::compiledIn()
 
 UpdateEnvironment UpdateEnvironment::ofRunningProgram()
 {
-    return {AppIdentity::version, UpdatePlatform::current(), Installation::ofRunningProgram()};
+    return {AppIdentity::version, UpdatePlatform::current(), &Installation::ofRunningProgram};
 }
 
 UpdateFacility::UpdateFacility(UpdateFeedConfig config, UpdateEnvironment environment)
@@ -204,10 +204,17 @@ UpdateFacility::Found &UpdateFacility::found(int handle)
     return it->second;
 }
 
-void UpdateFacility::refuseUnlessReplaceable() const
+const Installation &UpdateFacility::installation()
 {
-    if (m_environment.installation.kind != Installation::Kind::Replaceable)
-        throw UpdateError(m_environment.installation.refusal);
+    if (!m_installation)
+        m_installation = m_environment.findInstallation();
+    return *m_installation;
+}
+
+void UpdateFacility::refuseUnlessReplaceable()
+{
+    if (installation().kind != Installation::Kind::Replaceable)
+        throw UpdateError(installation().refusal);
 }
 
 QCoro::Task<> UpdateFacility::download(int handle, DownloadProgress progress)
@@ -276,8 +283,7 @@ QCoro::Task<> UpdateFacility::install(int handle)
     // Nothing of the package is unpacked before its signature holds.
     verifyMinisign(MinisignPublicKey::fromBase64File(m_config.publicKey),
                    MinisignSignature::fromBase64File(update.package.signature), *update.bytes);
-    co_await PackageInstaller(m_environment.move)
-        .install(*update.bytes, m_environment.installation.root);
+    co_await PackageInstaller(m_environment.move).install(*update.bytes, installation().root);
     m_updates.erase(handle);
 }
 

@@ -34,11 +34,13 @@ struct UpdateFeedConfig {
 };
 
 // What the facility works on besides the feed: the running version, the system it asks for, the
-// installation it would replace, and the move an install makes (a seam for tests).
+// installation it would replace, and the move an install makes (a seam for tests). The
+// installation is found on first need: finding it reads the package manager's lists, which the
+// program's start should not wait for.
 struct UpdateEnvironment {
     std::string currentVersion;
     UpdatePlatform platform;
-    Installation installation;
+    std::function<Installation()> findInstallation;
     PackageInstaller::Move move = &PackageInstaller::rename;
 
     static UpdateEnvironment ofRunningProgram();
@@ -98,11 +100,13 @@ private:
     };
 
     Found &found(int handle);
-    void refuseUnlessReplaceable() const;
+    const Installation &installation();
+    void refuseUnlessReplaceable();
     std::string requestAddress(const std::string &endpoint, const std::string &target) const;
 
     UpdateFeedConfig m_config;
     UpdateEnvironment m_environment;
+    std::optional<Installation> m_installation;
     QNetworkAccessManager m_network;
     std::map<int, Found> m_updates;
     int m_nextHandle = 1;

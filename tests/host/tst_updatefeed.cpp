@@ -52,7 +52,7 @@ struct Feed {
                   std::vector<std::string> endpoints = {"/{{target}}/{{arch}}/{{current_version}}"})
         : facility(UpdateFeedConfig{onServer(std::move(endpoints)), std::move(publicKey)},
                    UpdateEnvironment{std::move(currentVersion), kPlatform,
-                                     Installation::replaceable(installation)})
+                                     [this] { return Installation::replaceable(installation); }})
     {
         vt::test::writeFile(installation / Installation::tarballMarker, {});
         vt::test::writeFile(installation / "bin/vitrella-promoter", "old program");
