@@ -1,6 +1,7 @@
 #include "voicedatabase.h"
 
 #include "error.h"
+#include "log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUuid>
 
 namespace vt {
@@ -25,28 +27,40 @@ public:
 [[noreturn]] void fail(const QString &what, const QSqlError &error)
 {
     const QString text = (what + ": " + error.text());
-    // SQLITE_CORRUPT and SQLITE_NOTADB; a busy or read-only file is not damaged and stays.
-    const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("11") || code == QLatin1String("26"))
+    // SQLITE_CORRUPT and SQLITE_NOTADB, in their extended forms too (the driver asks for those). A
+    // busy, locked, read-only or unreachable file is not damaged and stays where it is.
+    const int primaryCode = error.nativeErrorCode().toInt() & 0xff;
+    if (primaryCode == 11 || primaryCode == 26)
         throw DamagedDatabase("Error", text.toStdString());
     throw Error("Error", text.toStdString());
 }
 
-// Moves a damaged file out of the way, with the journal SQLite keeps beside it (which must not be
-// rolled back into a new file), so the next operation starts a new database. The old bytes stay
-// beside it for whoever wants to look at them.
-void setAside(const QString &path)
+const QStringList kCompanionSuffixes = {QString(), QStringLiteral("-journal"),
+                                        QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+// Moves a damaged file out of the way, with the journal files SQLite keeps beside it (they belong
+// to the old bytes), so the next operation starts a new database. The old bytes stay beside it for
+// whoever wants to look at them.
+void setAside(const QString &path, const std::string &damage)
 {
     const QString aside =
         path + QStringLiteral(".damaged-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix))
-            throw Error("Error",
-                        ("cannot move the damaged voice database " + path + suffix + " aside")
-                            .toStdString());
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+    for (const QString &suffix : kCompanionSuffixes) {
+        if (QFileInfo::exists(aside + suffix))
+            throw Error("Error", ("cannot move the damaged voice database aside: " + aside +
+                                  suffix + " exists")
+                                     .toStdString());
     }
+    for (const QString &suffix : kCompanionSuffixes) {
+        QFile file(path + suffix);
+        if (file.exists() && !file.rename(aside + suffix))
+            throw Error("Error", ("cannot move the damaged voice database " + path + suffix +
+                                  " aside: " + file.errorString())
+                                     .toStdString());
+    }
+    Log::warn("damaged voice database set aside",
+              {{"file", aside.toStdString()}, {"damage", damage}});
 }
 
 // Runs one operation; over a damaged file, sets the file aside and runs it once more on a new one.
@@ -54,8 +68,8 @@ template<typename Operation> auto recovering(const QString &path, Operation oper
 {
     try {
         return operation();
-    } catch (const DamagedDatabase &) {
-        setAside(path);
+    } catch (const DamagedDatabase &damage) {
+        setAside(path, damage.message());
     }
     return operation();
 }
@@ -66,6 +80,19 @@ class Connection
 public:
     explicit Connection(const QString &path)
         : m_name(QStringLiteral("vitrella-voice-") + QUuid::createUuid().toString())
+    {
+        try {
+            open(path);
+        } catch (...) {
+            close(); // no handle stays on a file that may be moved aside next
+            throw;
+        }
+    }
+    ~Connection() { close(); }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    void open(const QString &path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (!QFileInfo::exists(path)) {
@@ -90,7 +117,7 @@ public:
                 fail(QStringLiteral("cannot create the voice store"), upgrade.lastError());
         }
     }
-    ~Connection()
+    void close()
     {
         {
             auto db = QSqlDatabase::database(m_name, false);
@@ -98,9 +125,7 @@ public:
         }
         QSqlDatabase::removeDatabase(m_name);
     }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
-private:
     QString m_name;
 };
 

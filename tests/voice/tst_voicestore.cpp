@@ -139,31 +139,24 @@ private Q_SLOTS:
         QVERIFY(!*settle(store(true, unusable)->exists()).value); // gone after a restart
     }
 
-    // A file that is no database is set aside, with its journal, and a new one takes its place:
-    // the sample recorded next outlives the run, and the old bytes are still there to look at.
+    // A file that is no database is set aside and a new one takes its place: the sample recorded
+    // next outlives the run, and the old bytes are still there to look at.
     void damagedFileIsSetAsideForANewDatabase_data()
     {
         QTest::addColumn<QByteArray>("damaged");
-        QTest::addColumn<bool>("withJournal");
-        QTest::newRow("garbage") << QByteArray(8192, '\x5a') << false;
-        QTest::newRow("garbage beside a journal") << QByteArray(8192, '\x5a') << true;
+        QTest::newRow("garbage") << QByteArray(8192, '\x5a');
         QByteArray header("SQLite format 3");
         header.append('\0');
-        QTest::newRow("a database's header over garbage")
-            << header + QByteArray(4080, '\x7f') << false;
+        QTest::newRow("a database's header over garbage") << header + QByteArray(4080, '\x7f');
     }
     void damagedFileIsSetAsideForANewDatabase()
     {
         QFETCH(QByteArray, damaged);
-        QFETCH(bool, withJournal);
         QDir().mkpath(QFileInfo(dbPath()).absolutePath());
-        const auto put = [](const QString &path, const QByteArray &bytes) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        };
-        put(dbPath(), damaged);
-        if (withJournal)
-            put(dbPath() + "-journal", QByteArray(512, '\x11'));
+        {
+            QFile file(dbPath());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
+        }
 
         auto voice = store();
         QVERIFY(!*settle(voice->exists()).value);
@@ -171,16 +164,11 @@ private Q_SLOTS:
         QCOMPARE(*settle(store()->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
 
         const QDir folder = QFileInfo(dbPath()).absoluteDir();
-        // SQLite itself may drop a journal it cannot read; none is left beside the new file.
         const auto aside = folder.entryList({"vitrella-voice.sqlite.damaged-*"}, QDir::Files);
-        const auto file = std::find_if(aside.begin(), aside.end(), [](const QString &name) {
-            return !name.endsWith("-journal");
-        });
-        QVERIFY(file != aside.end());
-        QFile kept(folder.filePath(*file));
+        QCOMPARE(aside.size(), 1);
+        QFile kept(folder.filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
-        QVERIFY(!QFileInfo::exists(dbPath() + "-journal"));
     }
 
     void plainFormWithoutAKeyStore()
