@@ -163,7 +163,8 @@ int main(int argc, char **argv)
                 kRoundsWithAClip, kRoundsWithAClip, mebibytes(afterClips), growth(afterClips));
     std::printf("resident after round %d:                 %8.1f MiB (%+.1f %%)\n", kRounds,
                 mebibytes(afterRounds), growth(afterRounds));
-    // Of the growth, what is not libraries' pages coming in as code runs for the first time.
+    // Of the growth, the process's own memory, as opposed to pages of files and shared memory
+    // (libraries' code coming in as it first runs, window buffers).
     std::printf(
         "of which heap, stacks and buffers:      %+8.1f MiB after round %d, %+.1f MiB after "
         "round %d\n",

@@ -38,8 +38,9 @@ inline void spinFor(std::chrono::milliseconds span)
     spinUntil([] { return false; }, span);
 }
 
-// The process's resident set in bytes: all of it ("VmRSS"), or the part that is no file's pages
-// ("RssAnon": heap, stacks, buffers) as opposed to the code and data of libraries ("RssFile").
+// The process's resident set in bytes: all of it ("VmRSS"), or one part of it: its own memory
+// ("RssAnon": heap, stacks, buffers), files' pages ("RssFile": libraries' code and data) or shared
+// memory ("RssShmem").
 inline double residentBytes(QByteArrayView field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));

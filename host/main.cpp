@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
             {&bridge, &blobs, nullptr, build::apiOrigin, {}, build::demoMode}, restart, {}});
     });
     mainWindow = &window;
-    // Stamped on the render thread, the moment the frame is on its way to the screen.
+    // Stamped in the thread that swapped the frame, not when the GUI thread next gets to it.
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window, [] { stampStartup("FIRST_FRAME"); },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));

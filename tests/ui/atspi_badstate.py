@@ -138,7 +138,11 @@ def locked_secret_service(home, address):
             "array:objpath:/org/freedesktop/secrets/collection/login"]
     locked = wait_for(lambda: "/collection/login" in subprocess.run(
         lock, env=env, capture_output=True, text=True).stdout or None, timeout=10)
-    return daemon if locked else daemon.kill()
+    if locked:
+        return daemon
+    daemon.kill()
+    daemon.wait()
+    return None
 
 
 def storage_error_on_pairing(checks, program, root, name, locked_keyring=False):
@@ -150,8 +154,9 @@ def storage_error_on_pairing(checks, program, root, name, locked_keyring=False):
         if locked_keyring:
             keyring = locked_secret_service(home, address)
             checks.check(f"{name}: the login collection locked", keyring is not None)
-            if keyring is not None:
-                bus.append(keyring)
+            if keyring is None:
+                return
+            bus.append(keyring)
         with Case(checks, program, home, name, DBUS_SESSION_BUS_ADDRESS=address) as app:
             pair(app)
             alert = wait_for(lambda: alert_text(app), timeout=20)

@@ -33,7 +33,7 @@ TapHandler {
     }
 
     component EditMenu: T.Menu {
-        id: menu
+        id: editMenu
 
         required property TextInput field
         readonly property bool hidesText: field.echoMode !== TextInput.Normal
@@ -41,7 +41,7 @@ TapHandler {
         objectName: "textEditMenu"
         padding: 4
         // Opening the menu must not take the field's selection away.
-        onAboutToShow: menu.field.forceActiveFocus()
+        onAboutToShow: editMenu.field.forceActiveFocus()
 
         background: Rectangle {
             implicitWidth: 180
@@ -55,28 +55,29 @@ TapHandler {
         EditItem {
             objectName: "cutItem"
             text: "Вырезать"
-            enabled: menu.field.selectedText.length > 0 && !menu.field.readOnly && !menu.hidesText
-            onTriggered: menu.field.cut()
+            enabled: editMenu.field.selectedText.length > 0 && !editMenu.field.readOnly
+                     && !editMenu.hidesText
+            onTriggered: editMenu.field.cut()
         }
         EditItem {
             objectName: "copyItem"
             text: "Копировать"
-            enabled: menu.field.selectedText.length > 0 && !menu.hidesText
-            onTriggered: menu.field.copy()
+            enabled: editMenu.field.selectedText.length > 0 && !editMenu.hidesText
+            onTriggered: editMenu.field.copy()
         }
         EditItem {
             objectName: "pasteItem"
             text: "Вставить"
             // Read only while the menu shows: asking whether the clipboard holds text is a round
             // trip to the window system.
-            enabled: menu.visible && menu.field.canPaste
-            onTriggered: menu.field.paste()
+            enabled: editMenu.visible && editMenu.field.canPaste
+            onTriggered: editMenu.field.paste()
         }
         EditItem {
             objectName: "selectAllItem"
             text: "Выделить всё"
-            enabled: menu.field.text.length > 0
-            onTriggered: menu.field.selectAll()
+            enabled: editMenu.field.text.length > 0
+            onTriggered: editMenu.field.selectAll()
         }
     }
 
