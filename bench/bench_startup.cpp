@@ -11,6 +11,8 @@
 //
 //   build/bench/bench/bench_startup [program] [runs]     (default: the program of this build, 10)
 
+#include "processmemory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,18 +47,6 @@ double cpuSeconds(qint64 pid)
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
     return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
 }
 
 void waitUntil(const QElapsedTimer &clock, qint64 ms)
@@ -110,7 +100,7 @@ std::optional<Start> startOnce(const QString &program)
     }
     start.settledMs = lastFrameMs;
     waitUntil(clock, start.settledMs + 2000);
-    start.residentMiB = residentMiB(pid);
+    start.residentMiB = vt::bench::residentBytes("VmRSS", QString::number(pid)) / (1024 * 1024);
     const double cpuBefore = cpuSeconds(pid);
     const int framesBefore = frames;
     waitUntil(clock, clock.elapsed() + 5000);

@@ -1,15 +1,15 @@
 #pragma once
 
 // Helpers of the benchmarks that drive the real scene outside exec(): running the event loop
-// until a moment, and the process's resident memory.
+// until a moment (and, through processmemory.h, the process's resident memory).
 
+#include "processmemory.h"
 #include "scenefixture.h"
 #include "settle.h"
 #include "voicestore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <chrono>
@@ -36,22 +36,6 @@ template<class Done> bool spinUntil(Done done, std::chrono::milliseconds cap)
 inline void spinFor(std::chrono::milliseconds span)
 {
     spinUntil([] { return false; }, span);
-}
-
-// The process's resident set in bytes: all of it ("VmRSS"), or one part of it: its own memory
-// ("RssAnon": heap, stacks, buffers), files' pages ("RssFile": libraries' code and data) or shared
-// memory ("RssShmem").
-inline double residentBytes(QByteArrayView field = "VmRSS")
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        // "VmRSS:    123456 kB"
-        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
-            return line.mid(field.size() + 1).simplified().split(' ').value(0).toDouble() * 1024;
-    }
-    return 0;
 }
 
 // Gives the scene a voice store in memory that already holds a sample, so pairing opens the feed.
