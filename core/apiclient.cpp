@@ -55,8 +55,7 @@ QCoro::Task<> ApiClient::exchangeToken()
         throw NotPairedError();
 
     const Json body = toJson(TokenExchangeRequest{*deviceId, *refreshToken});
-    const HttpResponse response =
-        co_await m_transport->send(jsonPost(m_apiUrl + "/v1/devices/token", body));
+    const HttpResponse response = co_await send(jsonPost(m_apiUrl + "/v1/devices/token", body));
     if (!isSuccess(response.status))
         throw ApiError(response.status, "token exchange failed");
     const auto token = validate<AccessTokenResponse>(response.json());
@@ -90,7 +89,17 @@ QCoro::Task<HttpResponse> ApiClient::sendAuthorized(const std::string &method,
         request.headers.emplace_back("content-type", "application/json");
         request.body = body->dump();
     }
-    co_return co_await m_transport->send(std::move(request));
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request)
+{
+    if (m_closed)
+        throw TransportError("the client is closed");
+    HttpResponse response = co_await m_transport->send(std::move(request));
+    if (m_closed)
+        throw TransportError("the client closed before the answer came");
+    co_return response;
 }
 
 QCoro::Task<Json> ApiClient::request(std::string method, std::string path, std::optional<Json> body)

@@ -86,7 +86,12 @@ public:
     // The plain address of a path; sends nothing.
     std::string fileUrl(const std::string &path) const { return m_apiUrl + path; }
 
+    // For an interface that is going away: nothing is sent from now on, and a call on its way
+    // fails as cut off whatever its answer, so a late 401 starts no token exchange and no repeat.
+    void close() { m_closed = true; }
+
 private:
+    QCoro::Task<HttpResponse> send(HttpRequest request);
     QCoro::Task<HttpResponse> sendAuthorized(const std::string &method, const std::string &path,
                                              const std::optional<Json> &body);
 
@@ -95,6 +100,7 @@ private:
     BlobRegistry *m_blobs;
     std::shared_ptr<HttpTransport> m_transport;
     Clock m_now;
+    bool m_closed = false;
 };
 
 } // namespace vt

@@ -121,6 +121,12 @@ private:
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
+        if (!reply->isFinished()) {
+            // Never let it land later, in the middle of whatever the test does next.
+            reply->abort();
+            qWarning("the stand-in platform did not answer %s %s within 10 s", method.constData(),
+                     qPrintable(path));
+        }
         const QByteArray answer = reply->readAll();
         if (status)
             *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

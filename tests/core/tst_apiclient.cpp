@@ -163,6 +163,28 @@ private Q_SLOTS:
         QCOMPARE(*settle(f.store.getRefresh()).value, std::optional<std::string>("rt-1"));
     }
 
+    // Closed while a call is on its way, as when its interface goes: the late 401 starts no
+    // exchange and no repeat, and nothing is sent afterwards.
+    void closedWhileACallIsOnItsWay()
+    {
+        Fixture f;
+        f.store.setAccess(AccessToken{"held", f.now + 60000});
+        f.transport->answers[kCatalog] = {};
+        f.transport->answer(kCatalog, 401);
+        f.transport->answerAfter = std::chrono::milliseconds(0);
+        f.transport->onSend = [&f](const HttpRequest &) { f.client.close(); };
+        QCOMPARE(f.catalog().error,
+                 std::optional<std::string>("the client closed before the answer came"));
+        QCOMPARE(f.transport->paths(), std::vector<std::string>{"GET " + kCatalog});
+
+        f.transport->onSend = nullptr;
+        QCOMPARE(f.catalog().error, std::optional<std::string>("the client is closed"));
+        QCOMPARE(settle(f.client.exchangeToken()).error,
+                 std::optional<std::string>("the client is closed"));
+        QCOMPARE(f.transport->requests.size(), 1u);
+        QVERIFY(warnings.isEmpty());
+    }
+
     void failedCallIsLoggedOnce()
     {
         Fixture f;

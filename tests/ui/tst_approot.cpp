@@ -343,7 +343,8 @@ private Q_SLOTS:
     }
 
     // The root (and with it the interface) goes while a credential-store command runs: the
-    // command's answer resumes into services that are still there, and nothing reaches the root.
+    // command's answer resumes into services that are still there, nothing reaches the root and
+    // nothing is sent.
     void rootDroppedWhileTheStoreAnswers_data()
     {
         QTest::addColumn<QString>("during");
@@ -373,10 +374,12 @@ private Q_SLOTS:
         }
         const auto commands = k.bridge.calls.size();
         k.root.reset();
-        // The running action goes on to its end over the services it holds.
+        // The running action finishes its local work over the services it holds; nothing more
+        // goes to the platform.
         if (during == "pairing") {
-            QTRY_COMPARE(k.transport->count("/v1/devices/token"), 1); // stored, then exchanged
-            QCOMPARE(k.bridge.items["refresh_token"], "rt-abc");
+            QTRY_COMPARE(k.bridge.items["refresh_token"], "rt-abc");
+            QTest::qWait(50); // where the exchange would follow
+            QCOMPARE(k.transport->count("/v1/devices/token"), 0);
         } else if (during == "unpairing") {
             QTRY_COMPARE(k.bridge.calls.size(), commands + 1); // the refresh token follows
             QVERIFY(!k.bridge.items.contains("refresh_token"));

@@ -221,6 +221,18 @@ private Q_SLOTS:
         QTRY_COMPARE(m_scene.blobs.count(), 0);
     }
 
+    // The window goes while the catalog is on its way, and the platform forgets the session
+    // meanwhile: the late 401 reaches an interface that is gone and starts nothing.
+    void closedBeforeTheCatalogAnswers()
+    {
+        m_emulator.fault({{"method", "GET"}, {"path", "/v1/promoter/catalog"}, {"delay_ms", 500}});
+        pairToTheFeed();
+        m_scene.close();
+        m_emulator.reset(); // the token the catalog was asked with is unknown from now on
+        QTest::qWait(900);  // the late answer arrives
+        QCOMPARE(m_emulator.requestLines(), QStringList());
+    }
+
     void columnsFollowTheWindow_data()
     {
         QTest::addColumn<int>("windowWidth");

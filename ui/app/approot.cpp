@@ -45,7 +45,12 @@ AppRoot::AppRoot(AppRootContext context, QObject *parent)
     installAccessibleProgressBars();
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot()
+{
+    // A call still on its way would otherwise go on without any screen: a late 401 would start a
+    // token exchange and a repeat in the name of an interface that is gone.
+    m_services->close();
+}
 
 bool AppRoot::demoMode() const
 {

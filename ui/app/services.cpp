@@ -52,4 +52,9 @@ Services::Services(ServicesContext context)
 
 Services::~Services() = default;
 
+void Services::close()
+{
+    m_client->close();
+}
+
 } // namespace vt

@@ -51,6 +51,10 @@ public:
     // What this computer keeps beside the credentials and the voice (the connected accounts).
     QSettings &settings() const { return *m_settings; }
 
+    // The interface these services worked for has gone: the actions it left running may finish
+    // their local work, but nothing more goes to the platform.
+    void close();
+
 private:
     explicit Services(ServicesContext context);
 
