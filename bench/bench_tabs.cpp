@@ -61,6 +61,9 @@ public:
         vt::test::settle(services.tokenStore().setPairing(code.deviceId, code.refreshToken));
         if (!vt::test::settle(services.apiClient().exchangeToken()).ok())
             return "pairing failed";
+        // As the program does after each change of screen.
+        QObject::connect(m_scene.root, &AppRoot::screenChanged, m_scene.root,
+                         [this] { m_heapTrim.screenChanged(); });
         m_scene.root->paired();
         return shown("screen-feed") ? std::string() : "the feed did not open";
     }
@@ -86,12 +89,13 @@ public:
         return show(Screen::Creatives, "screen-creatives", "clip-job-seed-1");
     }
 
-    // To Settings, which shows no poster or clip; true once the registry is empty.
+    // To Settings, which shows no poster or clip, and stays there past the heap's trim; true
+    // once the registry is empty.
     bool settle()
     {
         m_scene.root->selectTab(Screen::Settings);
         const bool empty = spinUntil([this] { return m_scene.blobs.count() == 0; }, 5s);
-        spinFor(200ms);
+        spinFor(vt::IdleHeapTrim::kDelay + 200ms);
         return empty;
     }
 
@@ -111,6 +115,7 @@ private:
 
     vt::test::EmulatorProcess m_emulator;
     vt::test::SceneFixture m_scene;
+    vt::IdleHeapTrim m_heapTrim;
 };
 
 int fail(const char *what)

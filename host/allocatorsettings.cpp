@@ -22,6 +22,13 @@ void returnFreedMemoryToSystem()
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     mallopt(M_ARENA_MAX, 2);
     // And what the start left free goes back now.
+    returnFreeHeapPages();
+#endif
+}
+
+void returnFreeHeapPages()
+{
+#ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }

@@ -79,9 +79,13 @@ int main(int argc, char *argv[])
     const auto restart = [&mainWindow] {
         QTimer::singleShot(0, mainWindow, [&mainWindow] { mainWindow->restartScene(); });
     };
+    IdleHeapTrim heapTrim;
     MainWindow window(policy, blobs, [&]() -> std::unique_ptr<QObject> {
-        return std::make_unique<AppRoot>(AppRootContext{
+        auto root = std::make_unique<AppRoot>(AppRootContext{
             {&bridge, &blobs, nullptr, build::apiOrigin, {}, build::demoMode}, restart, {}});
+        QObject::connect(root.get(), &AppRoot::screenChanged, root.get(),
+                         [&heapTrim] { heapTrim.screenChanged(); });
+        return root;
     });
     mainWindow = &window;
     // Stamped in the thread that swapped the frame, not when the GUI thread next gets to it.
