@@ -221,22 +221,24 @@ private Q_SLOTS:
         m_scene.click("connectButton");
         QVERIFY(m_emulator.requestLines().isEmpty());
     }
-    // The code arrives from the clipboard: by the paste shortcut, or with the mouse through the
-    // field's context menu.
+    // The code arrives from the clipboard: by the paste shortcut, or through the field's context
+    // menu, opened and used with the mouse or with the keyboard alone.
     void codeIsPasted_data()
     {
-        QTest::addColumn<bool>("withTheMenu");
-        QTest::newRow("by the shortcut") << false;
-        QTest::newRow("by the context menu") << true;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("by the shortcut") << "shortcut";
+        QTest::newRow("by the context menu") << "mouse";
+        QTest::newRow("by the Menu key") << "Menu";
+        QTest::newRow("by Shift+F10") << "Shift+F10";
     }
     void codeIsPasted()
     {
-        QFETCH(bool, withTheMenu);
+        QFETCH(QString, way);
         const QString code = QString::fromStdString(m_emulator.pairingCode());
         QGuiApplication::clipboard()->setText(code);
         QQuickItem *field = item("codeField");
         QVERIFY(field);
-        if (withTheMenu) {
+        if (way == "mouse") {
             QTest::mouseClick(
                 m_scene.window.get(), Qt::RightButton, {},
                 field->mapToScene({field->width() / 2, field->height() / 2}).toPoint());
@@ -246,9 +248,19 @@ private Q_SLOTS:
             QTest::mouseClick(
                 paste->window(), Qt::LeftButton, {},
                 paste->mapToScene({paste->width() / 2, paste->height() / 2}).toPoint());
-        } else {
+        } else if (way == "shortcut") {
             field->forceActiveFocus();
             QTest::keySequence(m_scene.window.get(), QKeySequence::Paste);
+        } else {
+            field->forceActiveFocus();
+            QTest::keySequence(m_scene.window.get(), QKeySequence(way));
+            QQuickItem *paste = nullptr;
+            QTRY_VERIFY((paste = item("pasteItem")) && paste->isVisible());
+            // Down to "Вставить" (the items without a selection to act on are passed over).
+            for (int step = 0; step < 4 && !paste->property("highlighted").toBool(); ++step)
+                QTest::keyClick(m_scene.window.get(), Qt::Key_Down);
+            QVERIFY(paste->property("highlighted").toBool());
+            QTest::keyClick(m_scene.window.get(), Qt::Key_Return);
         }
         QTRY_COMPARE(field->property("text").toString(), code);
         QVERIFY(item("connectButton")->isEnabled()); // the view-model has the code too

@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
-// The usual context menu of a text field, opened by a right click on it: cut, copy, paste and
-// select all, each offered when it applies. Declared inside the field. The menu is built on the
+// The usual context menu of a text field, opened by a right click on it, or by the Menu key or
+// Shift+F10 while it has the focus: cut, copy, paste and select all, each offered when it applies. Declared inside the field. The menu is built on the
 // first click: built with the screen, it would cost the screen's first frame and keep the window
 // rendering while its list settles.
 TapHandler {
@@ -85,11 +85,23 @@ TapHandler {
         EditMenu {}
     }
 
-    acceptedButtons: Qt.RightButton
-    onTapped: {
+    // The keyboard's ways to the same menu, at the text cursor, while the field has the focus.
+    readonly property Shortcut keyboardOpening: Shortcut {
+        sequences: ["Menu", "Shift+F10"]
+        enabled: root.field.activeFocus
+        onActivated: {
+            const cursor = root.field.cursorRectangle
+            root.ensureMenu().popup(root.field, cursor.x, cursor.y + cursor.height)
+        }
+    }
+
+    function ensureMenu(): EditMenu {
         if (!root.menu)
             root.menu = root.menuComponent.createObject(root.field,
                                                         { parent: root.field, field: root.field })
-        root.menu.popup()
+        return root.menu
     }
+
+    acceptedButtons: Qt.RightButton
+    onTapped: root.ensureMenu().popup()
 }
