@@ -49,6 +49,7 @@ ApiClient::ApiClient(ApiClientOptions options)
 
 QCoro::Task<> ApiClient::exchangeToken()
 {
+    refuseWhenClosed(); // before the credential store, which may ask to be unlocked
     const auto deviceId = co_await m_store.getDeviceId();
     const auto refreshToken = co_await m_store.getRefresh();
     if (!deviceId || deviceId->empty() || !refreshToken || refreshToken->empty())
@@ -83,6 +84,7 @@ QCoro::Task<HttpResponse> ApiClient::sendAuthorized(const std::string &method,
                                                     const std::string &path,
                                                     const std::optional<Json> &body)
 {
+    refuseWhenClosed();
     const std::string token = co_await ensureAccess();
     HttpRequest request{m_apiUrl + path, method, {{"authorization", "Bearer " + token}}, {}};
     if (body) {
@@ -92,10 +94,15 @@ QCoro::Task<HttpResponse> ApiClient::sendAuthorized(const std::string &method,
     co_return co_await send(std::move(request));
 }
 
-QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request)
+void ApiClient::refuseWhenClosed() const
 {
     if (m_closed)
         throw TransportError("the client is closed");
+}
+
+QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request)
+{
+    refuseWhenClosed();
     HttpResponse response = co_await m_transport->send(std::move(request));
     if (m_closed)
         throw TransportError("the client closed before the answer came");

@@ -91,6 +91,7 @@ public:
     void close() { m_closed = true; }
 
 private:
+    void refuseWhenClosed() const;
     QCoro::Task<HttpResponse> send(HttpRequest request);
     QCoro::Task<HttpResponse> sendAuthorized(const std::string &method, const std::string &path,
                                              const std::optional<Json> &body);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <stdexcept>
 #include <string>
 
 #ifdef Q_OS_LINUX
@@ -122,10 +123,13 @@ private:
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
         if (!reply->isFinished()) {
-            // Never let it land later, in the middle of whatever the test does next.
+            // The test cannot go on as if the platform had done it (nor rely on it not landing
+            // later): it fails here, with the reason.
             reply->abort();
-            qWarning("the stand-in platform did not answer %s %s within 10 s", method.constData(),
-                     qPrintable(path));
+            reply->deleteLater();
+            throw std::runtime_error("the stand-in platform did not answer " +
+                                     method.toStdString() + ' ' + path.toStdString() +
+                                     " within 10 s");
         }
         const QByteArray answer = reply->readAll();
         if (status)

@@ -358,9 +358,10 @@ private Q_SLOTS:
         QFETCH(QString, during);
         SlowKeychain k;
         QObject screen;
+        PairingViewModel *pairing = nullptr;
         if (during == "pairing") {
             k.bridge.answerAfter = 10ms;
-            PairingViewModel *pairing = k.root->createPairing(&screen);
+            pairing = k.root->createPairing(&screen);
             pairing->setCode("dev-1:rt-abc");
             pairing->submit();
         } else {
@@ -377,8 +378,8 @@ private Q_SLOTS:
         // The running action finishes its local work over the services it holds; nothing more
         // goes to the platform.
         if (during == "pairing") {
-            QTRY_COMPARE(k.bridge.items["refresh_token"], "rt-abc");
-            QTest::qWait(50); // where the exchange would follow
+            QTRY_COMPARE(pairing->error(), QStringLiteral("the client is closed"));
+            QCOMPARE(k.bridge.items["refresh_token"], "rt-abc");
             QCOMPARE(k.transport->count("/v1/devices/token"), 0);
         } else if (during == "unpairing") {
             QTRY_COMPARE(k.bridge.calls.size(), commands + 1); // the refresh token follows

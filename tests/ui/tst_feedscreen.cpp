@@ -227,9 +227,11 @@ private Q_SLOTS:
     {
         m_emulator.fault({{"method", "GET"}, {"path", "/v1/promoter/catalog"}, {"delay_ms", 500}});
         pairToTheFeed();
+        QTRY_VERIFY(m_emulator.requestLines().contains("GET /v1/promoter/catalog"));
+        const std::weak_ptr<Services> services = m_scene.root->services();
         m_scene.close();
         m_emulator.reset(); // the token the catalog was asked with is unknown from now on
-        QTest::qWait(900);  // the late answer arrives
+        QTRY_VERIFY_WITH_TIMEOUT(services.expired(), 5000); // the catalog's action has ended
         QCOMPARE(m_emulator.requestLines(), QStringList());
     }
 

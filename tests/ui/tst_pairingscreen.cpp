@@ -256,6 +256,12 @@ private Q_SLOTS:
             QTest::keySequence(m_scene.window.get(), QKeySequence(way));
             QQuickItem *paste = nullptr;
             QTRY_VERIFY((paste = item("pasteItem")) && paste->isVisible());
+            // At the text cursor, not wherever the pointer happens to be.
+            const auto *menu = field->findChild<QObject *>("textEditMenu");
+            QVERIFY(menu);
+            const QRectF cursor = field->property("cursorRectangle").toRectF();
+            QVERIFY(qAbs(menu->property("x").toReal() - cursor.left()) <= 2);
+            QVERIFY(qAbs(menu->property("y").toReal() - cursor.bottom()) <= 2);
             // Down to "Вставить" (the items without a selection to act on are passed over).
             for (int step = 0; step < 4 && !paste->property("highlighted").toBool(); ++step)
                 QTest::keyClick(m_scene.window.get(), Qt::Key_Down);

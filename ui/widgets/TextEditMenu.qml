@@ -4,9 +4,9 @@ import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
 // The usual context menu of a text field, opened by a right click on it, or by the Menu key or
-// Shift+F10 while it has the focus: cut, copy, paste and select all, each offered when it applies. Declared inside the field. The menu is built on the
-// first click: built with the screen, it would cost the screen's first frame and keep the window
-// rendering while its list settles.
+// Shift+F10 while it has the focus: cut, copy, paste and select all, each offered when it applies.
+// Declared inside the field. The menu is built the first time it opens: built with the screen, it
+// would cost the screen's first frame and keep the window rendering while its list settles.
 TapHandler {
     id: root
 
