@@ -103,10 +103,17 @@ void ApiClient::refuseWhenClosed() const
 QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request)
 {
     refuseWhenClosed();
-    HttpResponse response = co_await m_transport->send(std::move(request));
+    std::optional<HttpResponse> response;
+    try {
+        response = co_await m_transport->send(std::move(request));
+    } catch (const TransportError &) {
+        if (!m_closed)
+            throw;
+        // Cut off by the closing itself: said as such below.
+    }
     if (m_closed)
         throw TransportError("the client closed before the answer came");
-    co_return response;
+    co_return std::move(*response);
 }
 
 QCoro::Task<Json> ApiClient::request(std::string method, std::string path, std::optional<Json> body)

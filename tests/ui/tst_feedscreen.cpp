@@ -1,12 +1,16 @@
 // The offer feed and the generation it starts, in the real scene, against the stand-in platform,
 // the Secret Service of the test session and a real encrypted voice store.
 
+#include "action.h"
 #include "credentialstore.h"
 #include "emulatorprocess.h"
 #include "hostbridge.h"
+#include "pairing.h"
+#include "promoterapi.h"
 #include "qmlwarnings.h"
 #include "scenefixture.h"
 #include "securestoragehandler.h"
+#include "services.h"
 #include "settle.h"
 #include "testkeychain.h"
 #include "tokenstore.h"
@@ -233,6 +237,33 @@ private Q_SLOTS:
         m_emulator.reset(); // the token the catalog was asked with is unknown from now on
         QTRY_VERIFY_WITH_TIMEOUT(services.expired(), 5000); // the catalog's action has ended
         QCOMPARE(m_emulator.requestLines(), QStringList());
+    }
+
+    // Services over their own network access, closed while a call that would take long is on
+    // its way: the call is cut off at once and the services held for it go.
+    void closingCutsOffACallOnItsWay()
+    {
+        m_emulator.fault(
+            {{"method", "GET"}, {"path", "/v1/promoter/catalog"}, {"delay_ms", 20000}});
+        BlobRegistry blobs;
+        auto services =
+            Services::create({nullptr, &blobs, nullptr, m_emulator.origin(), [](NativeBridge *) {
+                                  return std::make_unique<VoiceStore>(nullptr, nullptr);
+                              }});
+        const auto code = parsePairingCode(m_emulator.pairingCode());
+        QVERIFY(settle(services->tokenStore().setPairing(code.deviceId, code.refreshToken)).ok());
+        QObject screen;
+        std::optional<std::string> failure;
+        startAction(&screen, services, services->promoterApi().getCatalog(),
+                    [&failure](Outcome<CatalogResponse> catalog) {
+                        failure = catalog.error.value_or("none");
+                    });
+        QTRY_VERIFY(m_emulator.requestLines().contains("GET /v1/promoter/catalog"));
+        const std::weak_ptr<Services> held = services;
+        services->close();
+        services.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(held.expired(), 2000);
+        QCOMPARE(failure, std::optional<std::string>("the client closed before the answer came"));
     }
 
     void columnsFollowTheWindow_data()

@@ -10,6 +10,7 @@
 #include "voicestore.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 
 namespace vt {
@@ -55,6 +56,18 @@ Services::~Services() = default;
 void Services::close()
 {
     m_client->close();
+    if (!m_network)
+        return;
+    // Cut off what is still on its way, so a call that takes long holds these services no longer.
+    // On the next turn: a cut-off call ends at once, and its action's handler must not run inside
+    // the destructor of the root that closes the services.
+    QMetaObject::invokeMethod(
+        m_network.get(),
+        [network = m_network.get()] {
+            for (auto *reply : network->findChildren<QNetworkReply *>())
+                reply->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace vt

@@ -52,7 +52,8 @@ public:
     QSettings &settings() const { return *m_settings; }
 
     // The interface these services worked for has gone: the actions it left running may finish
-    // their local work, but nothing more goes to the platform.
+    // their local work, but nothing more goes to the platform, and what is on its way over their
+    // own network access is cut off.
     void close();
 
 private:
