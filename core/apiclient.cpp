@@ -84,7 +84,6 @@ QCoro::Task<HttpResponse> ApiClient::sendAuthorized(const std::string &method,
                                                     const std::string &path,
                                                     const std::optional<Json> &body)
 {
-    refuseWhenClosed();
     const std::string token = co_await ensureAccess();
     HttpRequest request{m_apiUrl + path, method, {{"authorization", "Bearer " + token}}, {}};
     if (body) {
