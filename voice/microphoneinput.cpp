@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace vt {
 namespace {
@@ -95,7 +96,7 @@ MicrophoneInput::~MicrophoneInput()
     close(false);
 }
 
-QCoro::Task<> MicrophoneInput::open(Receiver receiver)
+QCoro::Task<> MicrophoneInput::open(Receiver receiver, EndNotice ended)
 {
     const std::weak_ptr<int> alive = m_lifetime;
     const bool allowed = co_await requestMicrophoneAccess();
@@ -112,6 +113,7 @@ QCoro::Task<> MicrophoneInput::open(Receiver receiver)
         throw VoiceCaptureError("the microphone offers no usable audio format");
 
     m_receiver = std::move(receiver);
+    m_ended = std::move(ended);
     m_source = std::make_unique<QAudioSource>(device, m_format);
     m_device = m_source->start();
     if (!m_device || m_source->error() != QAudio::NoError) {
@@ -120,10 +122,26 @@ QCoro::Task<> MicrophoneInput::open(Receiver receiver)
         throw VoiceCaptureError(describe(error));
     }
     QObject::connect(m_device, &QIODevice::readyRead, m_source.get(), [this] { readAvailable(); });
+    // Only close() stops the source on purpose. When the device goes away or the audio service
+    // dies, the source stops by itself and may delete the device it handed out.
+    QObject::connect(m_source.get(), &QAudioSource::stateChanged, m_source.get(),
+                     [this](QAudio::State state) {
+                         if (state == QAudio::StoppedState)
+                             reportEnded();
+                     });
+    QObject::connect(m_device, &QObject::destroyed, m_source.get(), [this] { reportEnded(); });
+}
+
+void MicrophoneInput::reportEnded()
+{
+    if (const auto ended = std::exchange(m_ended, {}))
+        ended();
 }
 
 void MicrophoneInput::readAvailable()
 {
+    if (!m_device)
+        return;
     m_partialFrame += m_device->readAll();
     const int frameBytes = m_format.bytesPerFrame();
     const qsizetype frameCount = m_partialFrame.size() / frameBytes;
@@ -139,7 +157,8 @@ void MicrophoneInput::close(bool flush)
 {
     if (!m_source)
         return;
-    if (flush && m_device)
+    m_ended = {}; // the stop below is not the device's doing
+    if (flush)
         readAvailable();
     m_source->stop(); // releases the device and ends the system's recording indicator
     m_source.reset();

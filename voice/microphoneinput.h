@@ -4,12 +4,13 @@
 
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QIODevice>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
 
 class QAudioSource;
-class QIODevice;
 
 namespace vt {
 
@@ -22,17 +23,20 @@ public:
     MicrophoneInput();
     ~MicrophoneInput() override;
 
-    QCoro::Task<> open(Receiver receiver) override;
+    QCoro::Task<> open(Receiver receiver, EndNotice ended) override;
     void close(bool flush) override;
     int sampleRate() const override { return m_format.sampleRate(); }
 
 private:
     void readAvailable();
+    void reportEnded();
 
     std::unique_ptr<QAudioSource> m_source;
-    QIODevice *m_device = nullptr; // owned by m_source
+    // Owned by m_source, which deletes it by itself when the audio service fails.
+    QPointer<QIODevice> m_device;
     QAudioFormat m_format;
     Receiver m_receiver;
+    EndNotice m_ended;
     QByteArray m_partialFrame;
     std::vector<float> m_mono;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(); // outlived by a pending open()

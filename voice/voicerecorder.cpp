@@ -46,7 +46,8 @@ QCoro::Task<> VoiceRecorder::start()
     m_encoder = m_makeEncoder();
     std::exception_ptr failure;
     try {
-        co_await m_input->open([this](std::span<const float> mono) { receive(mono); });
+        co_await m_input->open([this](std::span<const float> mono) { receive(mono); },
+                               [this] { inputEnded(); });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -82,6 +83,15 @@ void VoiceRecorder::receive(std::span<const float> mono)
         return;
     m_window->push(mono);
     m_encoder->write(mono);
+}
+
+void VoiceRecorder::inputEnded()
+{
+    // Like a level analyser on a stream that has ended: silence from here on. The take keeps
+    // what it heard and its clock runs on, so a microphone that went away mid-take cannot pass
+    // as speech at its last level.
+    if (m_window)
+        m_window->clear();
 }
 
 VoiceLevel VoiceRecorder::getLevel() const

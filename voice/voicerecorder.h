@@ -72,6 +72,7 @@ public:
 
 private:
     void receive(std::span<const float> mono);
+    void inputEnded();
 
     InputFactory m_makeInput;
     EncoderFactory m_makeEncoder;

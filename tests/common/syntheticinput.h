@@ -14,6 +14,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vt::test {
@@ -26,11 +27,21 @@ struct SyntheticMicrophone {
     bool isOpen = false;
     int opens = 0;
     AudioInput::Receiver receiver;
+    AudioInput::EndNotice ended;
 
     void push(const std::vector<float> &samples)
     {
         if (isOpen)
             receiver(samples);
+    }
+    // The device goes away mid-take, as when it is unplugged.
+    void unplug()
+    {
+        if (!isOpen)
+            return;
+        isOpen = false;
+        receiver = {};
+        std::exchange(ended, {})();
     }
 };
 
@@ -42,7 +53,7 @@ public:
     {}
     ~SyntheticInput() override { close(false); }
 
-    QCoro::Task<> open(Receiver receiver) override
+    QCoro::Task<> open(Receiver receiver, EndNotice ended) override
     {
         if (m_microphone.openDelayMs > 0) {
             const std::weak_ptr<int> alive = m_lifetime;
@@ -54,6 +65,7 @@ public:
         if (m_microphone.refusal)
             throw VoiceCaptureError(*m_microphone.refusal);
         m_microphone.receiver = std::move(receiver);
+        m_microphone.ended = std::move(ended);
         m_microphone.isOpen = true;
         m_microphone.push(m_microphone.heardAtOpen);
         co_return;
@@ -62,6 +74,7 @@ public:
     {
         m_microphone.isOpen = false;
         m_microphone.receiver = {};
+        m_microphone.ended = {};
     }
     int sampleRate() const override { return m_microphone.rate; }
 

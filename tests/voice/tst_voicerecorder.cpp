@@ -203,6 +203,29 @@ private Q_SLOTS:
         QVERIFY(!decoded || decoded->empty()); // no audio to play
     }
 
+    // The microphone is unplugged, or the audio service dies, 3 s into a 40 s take: the level
+    // reads silence from then on, not the last sound heard, and the stop still gives the take.
+    void microphoneThatGoesAwayMidTake()
+    {
+        auto r = recorder();
+        QVERIFY(settle(r->start()).ok());
+        for (int i = 0; i < 50; ++i) // 3 s in 60 ms blocks
+            m_microphone.push(sine(0.5, 0.06));
+        QVERIFY(r->getLevel().rms > 0.3);
+        m_microphone.unplug();
+        QCOMPARE(r->getLevel().rms, 0.0);
+        QCOMPARE(r->getLevel().peak, 0.0);
+        m_clock.ms += 40000;
+        QCOMPARE(r->durationSec(), 40.0);
+
+        const auto stopped = settle(r->stop());
+        QVERIFY(stopped.ok());
+        const auto decoded = decodeOggOpus(stopped.value->bytes);
+        QVERIFY(decoded);
+        QCOMPARE(decoded->size(), std::size_t(3 * 48000));
+        QVERIFY(!m_microphone.isOpen);
+    }
+
     void takeIsOggOpusOfItsLength()
     {
         auto r = recorder();
