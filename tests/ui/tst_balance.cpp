@@ -12,6 +12,7 @@
 #include "voicestore.h"
 
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vt;
@@ -193,6 +194,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->submitting());
         QVERIFY(model->error().isEmpty());
         QVERIFY(model->idempotencyKey().isEmpty()); // dropped on success
+    }
+
+    // While a payout is on its way its amount and key stay as sent: typed over and failed, the
+    // retry still carries the key the platform may already have booked.
+    void amountHoldsWhileSubmitting()
+    {
+        auto model = loaded();
+        QVERIFY(model);
+        m_emulator.fault({{"method", "POST"},
+                          {"path", "/v1/payouts/request"},
+                          {"delay_ms", 600},
+                          {"drop", true}});
+        model->setAmount("2500");
+        model->requestPayout();
+        QVERIFY(model->submitting());
+        const QString sent = model->idempotencyKey();
+        QSignalSpy amountChanges(model.get(), &BalanceViewModel::amountChanged);
+        model->setAmount("2500");
+        model->setAmount("900");
+        QCOMPARE(model->amount(), QStringLiteral("2500"));
+        QCOMPARE(model->idempotencyKey(), sent);
+        QCOMPARE(amountChanges.count(), 2); // the field is told to show the amount as sent
+        QTRY_VERIFY(!model->submitting());
+        QVERIFY(!model->error().isEmpty());
+
+        model->requestPayout();
+        QCOMPARE(model->idempotencyKey(), sent);
+        QTRY_VERIFY(!model->submitting());
+        QVERIFY2(model->error().isEmpty(), qPrintable(model->error()));
     }
 };
 

@@ -137,6 +137,8 @@ Column {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: root.model.amount
                 onTextEdited: root.model.amount = text
+                // The payout on its way was sent with this amount and its key.
+                readOnly: root.model.submitting
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Сумма"
                 Keys.onReturnPressed: root.model.requestPayout()

@@ -98,6 +98,13 @@ QVariantList BalanceViewModel::payouts() const
 
 void BalanceViewModel::setAmount(const QString &amount)
 {
+    // The request on its way carries the key: were it dropped, a retry after an answer lost on
+    // the way could book the same payout twice. The field is read-only meanwhile; this holds for
+    // any other writer too.
+    if (m_submitting) {
+        Q_EMIT amountChanged();
+        return;
+    }
     m_key.clear(); // an edited amount is a new payout, even when it reads as before
     if (amount == m_amount)
         return;
