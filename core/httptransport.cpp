@@ -80,11 +80,13 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     co_await reply.get();
 
     // Errors below the content range mean the exchange broke off (refused, reset, cut short, TLS):
-    // whatever status line arrived first, there is no answer to read.
+    // whatever status line arrived first, there is no answer to read. Nor is there when an error
+    // comes with a status that is no error itself: the body broke off or did not decode after the
+    // status line (an HTTP/2 stream reset, a damaged compressed body).
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
-    const bool brokenOff =
-        error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    const bool brokenOff = error != QNetworkReply::NoError &&
+                           (error < QNetworkReply::ContentAccessDenied || status.toInt() < 400);
     if (!status.isValid() || brokenOff)
         throw TransportError(reply->errorString().toStdString());
     HttpResponse response;

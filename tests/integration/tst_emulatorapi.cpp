@@ -187,6 +187,32 @@ private Q_SLOTS:
                  std::optional<std::string>("TransportError"));
     }
 
+    // A success status whose body breaks off or does not decode is no answer: neither a JSON
+    // record nor a download takes what arrived as the whole.
+    void successWhoseBodyDoesNotDecode_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("record") << "/v1/promoter/catalog";
+        QTest::newRow("download") << "/v1/promoter/poster/camp-nord-06";
+    }
+    void successWhoseBodyDoesNotDecode()
+    {
+        QFETCH(QString, path);
+        QVERIFY(settle(pair()).ok());
+        m_emulator.fault({{"method", "GET"},
+                          {"path", path.toStdString()},
+                          {"status", 200},
+                          {"headers", {{"Content-Encoding", "gzip"}}},
+                          // A type the stand-in server would otherwise compress by itself.
+                          {"content_type", "image/png"},
+                          {"body", "not gzip at all"}});
+        const auto outcome = path.contains("poster")
+                                 ? settle(m_api->posterBlobUrl("camp-nord-06")).errorName
+                                 : settle(m_api->getCatalog()).errorName;
+        QCOMPARE(outcome, std::optional<std::string>("TransportError"));
+        QCOMPARE(m_blobs.count(), 0);
+    }
+
     // Hostile answers: nesting far past any real answer is refused as malformed; a literal field
     // holding a nested value gives a message of bounded size, whatever the answer's size.
     void nestedAnswers_data()

@@ -99,6 +99,8 @@ void Server::installLogAndFaults()
         if (fault.status == 0)
             return httplib::Server::HandlerResponse::Unhandled;
         res.status = fault.status;
+        for (const auto &[name, value] : fault.headers)
+            res.set_header(name, value);
         res.set_content(fault.body, fault.contentType);
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -160,6 +162,10 @@ void Server::installControl()
         fault.status = spec.value("status", 0);
         fault.body = spec.value("body", std::string());
         fault.contentType = spec.value("content_type", std::string("application/json"));
+        if (spec.contains("headers") && spec["headers"].is_object())
+            for (const auto &[name, value] : spec["headers"].items())
+                if (value.is_string())
+                    fault.headers[name] = value.template get<std::string>();
         fault.delayMs = spec.value("delay_ms", 0);
         fault.drop = spec.value("drop", false);
         fault.times = spec.value("times", 1);

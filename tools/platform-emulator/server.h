@@ -16,6 +16,7 @@ struct Fault {
     int status = 0;   // 0: answer normally after the delay
     std::string body; // sent as is, JSON or not
     std::string contentType = "application/json";
+    std::map<std::string, std::string> headers; // further headers of the answer
     int delayMs = 0;
     bool drop = false; // close the connection without an answer
     int times = 1;     // how many requests it applies to; -1: until reset
