@@ -342,6 +342,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!k.root->generating());
     }
 
+    // The voice is deleted, or the computer unpaired, while a pick's sample still loads: the
+    // pick is dropped, and nothing of the deleted voice or the old pairing goes out.
+    void voiceOrPairingGoneWhileTheSampleLoads_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("voice deleted") << "wipe";
+        QTest::newRow("voice deleted and recorded anew") << "wipe, save";
+        QTest::newRow("unpaired") << "unpair";
+    }
+    void voiceOrPairingGoneWhileTheSampleLoads()
+    {
+        QFETCH(QString, meanwhile);
+        SlowKeychain k;
+        k.readyOnTheFeed();
+        QSignalSpy generating(k.root.get(), &AppRoot::generatingChanged);
+        const auto callsBefore = k.bridge.calls.size();
+        k.root->generate("camp-1");
+        QCOMPARE(k.bridge.calls.size(), callsBefore + 1); // the key is asked for
+        if (meanwhile.startsWith("wipe"))
+            k.root->voiceWiped();
+        if (meanwhile.endsWith("save"))
+            k.root->voiceSaved();
+        if (meanwhile == "unpair")
+            k.root->unpair();
+        QTest::qWait(200); // the key, and after it the sample, have long arrived
+        QCOMPARE(k.generateRequests(), 0);
+        QCOMPARE(generating.count(), 0);
+        QCOMPARE(k.root->banner(), meanwhile.endsWith("save") ? AppRoot::kVoiceSavedBanner : "");
+        QVERIFY(k.root->screen() != Screen::Viewer);
+        // The next pick, with the voice and pairing of now, is made.
+        if (meanwhile == "wipe, save") {
+            k.root->generate("camp-2");
+            QTRY_COMPARE(k.generateRequests(), 1);
+        }
+    }
+
     // The root (and with it the interface) goes while a credential-store command runs: the
     // command's answer resumes into services that are still there, nothing reaches the root and
     // nothing is sent.

@@ -143,6 +143,7 @@ void AppRoot::paired()
 
 void AppRoot::voiceSaved()
 {
+    ++m_voiceOrPairingChanges; // a new sample, even where one was stored before
     setBanner(kVoiceSavedBanner);
     apply({.hasVoice = true, .screen = Screen::Feed});
 }
@@ -173,8 +174,13 @@ void AppRoot::generate(const QString &campaignId)
         return;
     m_generationRunning = true;
     setBanner({});
+    const quint64 pickedWith = m_voiceOrPairingChanges;
     startAction(this, m_services, m_services->voiceStore().loadRefB64(),
-                [this, campaignId](Outcome<std::optional<QString>> loaded) {
+                [this, campaignId, pickedWith](Outcome<std::optional<QString>> loaded) {
+                    if (pickedWith != m_voiceOrPairingChanges) {
+                        endGeneration(); // the voice or the pairing went while the sample loaded
+                        return;
+                    }
                     if (!loaded.ok()) {
                         endGeneration();
                         setBanner(failureBanner(loaded));
@@ -243,6 +249,7 @@ void AppRoot::voiceWiped()
 
 void AppRoot::wipeVoice()
 {
+    ++m_voiceOrPairingChanges; // a pick from before is not sent while the deletion runs
     // Deleting cannot fail; the key stays in the credential store for the next sample.
     startAction(this, m_services, m_services->voiceStore().wipe(),
                 [this](Outcome<>) { voiceWiped(); });
@@ -250,6 +257,7 @@ void AppRoot::wipeVoice()
 
 void AppRoot::unpair()
 {
+    ++m_voiceOrPairingChanges; // a pick from before is not sent while the credentials go
     startAction(this, m_services, m_services->tokenStore().clear(), [this](Outcome<> cleared) {
         if (!cleared.ok())
             return; // the store kept the pairing: nothing changes, the promoter stays put
@@ -274,6 +282,8 @@ void AppRoot::apply(const Transition &transition)
     const bool userIdChanges = transition.userId && *transition.userId != m_userId;
     const bool hasVoiceChanges = transition.hasVoice && *transition.hasVoice != m_hasVoice;
     const bool screenChanges = transition.screen && *transition.screen != m_screen;
+    if (userIdChanges || hasVoiceChanges)
+        ++m_voiceOrPairingChanges;
     if (userIdChanges)
         m_userId = *transition.userId;
     if (hasVoiceChanges)

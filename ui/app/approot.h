@@ -177,6 +177,9 @@ private:
     bool m_generating = false;
     // From the pick until the generation ends, loading the sample included: one clip at a time.
     bool m_generationRunning = false;
+    // Counts the changes of pairing and voice. A pick made before one is not sent: the sample it
+    // loaded may belong to a voice that was deleted or to an account that was unpaired.
+    quint64 m_voiceOrPairingChanges = 0;
 };
 
 } // namespace vt
