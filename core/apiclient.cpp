@@ -49,6 +49,23 @@ ApiClient::ApiClient(ApiClientOptions options)
 
 QCoro::Task<> ApiClient::exchangeToken()
 {
+    // A pairing stored or cleared while the exchange ran makes its token one of a pairing that is
+    // gone: the exchange starts over with the credentials as they are now (none after an
+    // unpairing). Once: a pairing that keeps changing under it is not waited out.
+    for (int attempt = 1;; ++attempt) {
+        const std::uint64_t pairing = m_store.pairingChanges();
+        AccessToken token = co_await exchangeOnce();
+        if (m_store.pairingChanges() == pairing) {
+            m_store.setAccess(std::move(token));
+            co_return;
+        }
+        if (attempt == 2)
+            throw TransportError("the pairing changed while its token was being exchanged");
+    }
+}
+
+QCoro::Task<AccessToken> ApiClient::exchangeOnce()
+{
     refuseWhenClosed(); // before the credential store, which may ask to be unlocked
     const auto deviceId = co_await m_store.getDeviceId();
     const auto refreshToken = co_await m_store.getRefresh();
@@ -66,7 +83,7 @@ QCoro::Task<> ApiClient::exchangeToken()
     const std::int64_t now = m_now();
     const std::int64_t lifetimeMs =
         token.expires_in > (furthest - now) / 1000 ? furthest - now : token.expires_in * 1000;
-    m_store.setAccess(AccessToken{token.access_token, now + lifetimeMs - kExpirySkewMs});
+    co_return AccessToken{token.access_token, now + lifetimeMs - kExpirySkewMs};
 }
 
 QCoro::Task<std::string> ApiClient::ensureAccess()

@@ -2,6 +2,7 @@
 
 #include "httptransport.h"
 #include "json.h"
+#include "tokenstore.h"
 #include "validation.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +17,6 @@
 namespace vt {
 
 class BlobRegistry;
-class TokenStore;
 
 // An HTTP exchange answered with an unacceptable status: "api <status>: <detail>".
 class ApiError : public Error
@@ -92,6 +92,7 @@ public:
 
 private:
     void refuseWhenClosed() const;
+    QCoro::Task<AccessToken> exchangeOnce();
     QCoro::Task<HttpResponse> send(HttpRequest request);
     QCoro::Task<HttpResponse> sendAuthorized(const std::string &method, const std::string &path,
                                              const std::optional<Json> &body);

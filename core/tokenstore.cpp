@@ -16,15 +16,19 @@ QCoro::Task<std::optional<std::string>> KeychainTokenStore::getRefresh()
 
 QCoro::Task<> KeychainTokenStore::setPairing(std::string deviceId, std::string refreshToken)
 {
+    notePairingChange();
     co_await secureSet(m_bridge, kDeviceIdKey, std::move(deviceId));
     co_await secureSet(m_bridge, kRefreshTokenKey, std::move(refreshToken));
+    notePairingChange();
 }
 
 QCoro::Task<> KeychainTokenStore::clear()
 {
+    notePairingChange();
     co_await secureDelete(m_bridge, kDeviceIdKey);
     co_await secureDelete(m_bridge, kRefreshTokenKey);
     setAccess(std::nullopt);
+    notePairingChange();
 }
 
 // QCoro 0.8 moves from an lvalue given to co_return, so members are returned as explicit copies.
@@ -40,6 +44,7 @@ QCoro::Task<std::optional<std::string>> MemoryTokenStore::getRefresh()
 
 QCoro::Task<> MemoryTokenStore::setPairing(std::string deviceId, std::string refreshToken)
 {
+    notePairingChange();
     m_deviceId = std::move(deviceId);
     m_refreshToken = std::move(refreshToken);
     co_return;
@@ -47,6 +52,7 @@ QCoro::Task<> MemoryTokenStore::setPairing(std::string deviceId, std::string ref
 
 QCoro::Task<> MemoryTokenStore::clear()
 {
+    notePairingChange();
     m_deviceId.reset();
     m_refreshToken.reset();
     setAccess(std::nullopt);

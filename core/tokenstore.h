@@ -34,8 +34,16 @@ public:
     std::optional<AccessToken> getAccess() const { return m_access; }
     void setAccess(std::optional<AccessToken> access) { m_access = std::move(access); }
 
+    // Moves on when storing or clearing a pairing begins and when it ends: whoever read the
+    // credentials across a move read a pairing that is gone, or one half written.
+    std::uint64_t pairingChanges() const { return m_pairingChanges; }
+
+protected:
+    void notePairingChange() { ++m_pairingChanges; }
+
 private:
     std::optional<AccessToken> m_access;
+    std::uint64_t m_pairingChanges = 0;
 };
 
 inline constexpr const char *kDeviceIdKey = "device_id";

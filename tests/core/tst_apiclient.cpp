@@ -185,6 +185,42 @@ private Q_SLOTS:
         QVERIFY(warnings.isEmpty());
     }
 
+    // The computer is unpaired, or paired to another account, while an exchange for the old
+    // pairing is on its way: its token is not kept; the exchange starts over with what is stored
+    // now.
+    void pairingChangedDuringTheExchange_data()
+    {
+        QTest::addColumn<bool>("pairedAnew");
+        QTest::newRow("unpaired") << false;
+        QTest::newRow("paired to another account") << true;
+    }
+    void pairingChangedDuringTheExchange()
+    {
+        QFETCH(bool, pairedAnew);
+        Fixture f;
+        f.transport->answers[kExchange] = {};
+        f.transport->answer(kExchange, 200, tokenAnswer(3600, "h.old"));
+        f.transport->answer(kExchange, 200, tokenAnswer(3600, "h.new"));
+        f.transport->answerAfter = std::chrono::milliseconds(0);
+        f.transport->onSend = [&](const HttpRequest &) {
+            f.transport->onSend = nullptr;
+            settle(f.store.clear());
+            if (pairedAnew)
+                settle(f.store.setPairing("dev-2", "rt-2"));
+        };
+        const auto exchanged = settle(f.client.exchangeToken());
+        if (pairedAnew) {
+            QVERIFY(exchanged.ok());
+            QCOMPARE(f.store.getAccess()->token, std::string("h.new"));
+            QCOMPARE(f.transport->count(kExchange), 2);
+            QVERIFY(f.transport->requests.back().body->find("rt-2") != std::string::npos);
+        } else {
+            QCOMPARE(exchanged.errorName, std::optional<std::string>("NotPairedError"));
+            QVERIFY(!f.store.getAccess());
+            QCOMPARE(f.transport->count(kExchange), 1);
+        }
+    }
+
     void failedCallIsLoggedOnce()
     {
         Fixture f;
