@@ -89,7 +89,22 @@ namespace wire {
 
 void IssueCollector::add(std::string code, std::string message, Json details)
 {
+    if (m_issues.size() == kLimit) {
+        ++m_leftOut;
+        return;
+    }
     m_issues.push_back({std::move(code), m_path, std::move(message), std::move(details)});
+}
+
+std::vector<ValidationIssue> IssueCollector::take()
+{
+    if (m_leftOut > 0)
+        m_issues.push_back({"custom",
+                            Json::array(),
+                            std::to_string(m_leftOut) + " more issues not listed",
+                            {{"left_out", m_leftOut}}});
+    m_leftOut = 0;
+    return std::move(m_issues);
 }
 
 void IssueCollector::required(std::string_view expected)

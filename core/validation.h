@@ -46,10 +46,14 @@ namespace wire {
 // A received value as an issue shows it: compact and of bounded length.
 Json boundedValue(const Json &received);
 
-// Collects every issue of one answer, in the order met, with the path of the value being read.
+// Collects the issues of one answer, in the order met, with the path of the value being read.
+// Past kLimit issues the rest are only counted, and one last issue says how many were left out:
+// a small answer of many empty items would otherwise make a message hundreds of times its size.
 class IssueCollector
 {
 public:
+    static constexpr std::size_t kLimit = 100;
+
     void enter(Json step) { m_path.push_back(std::move(step)); }
     void leave() { m_path.erase(m_path.size() - 1); }
 
@@ -61,13 +65,14 @@ public:
     void tooSmall(Json details, std::string message);
 
     bool empty() const { return m_issues.empty(); }
-    std::vector<ValidationIssue> take() { return std::move(m_issues); }
+    std::vector<ValidationIssue> take();
 
 private:
     void add(std::string code, std::string message, Json details);
 
     Json m_path = Json::array();
     std::vector<ValidationIssue> m_issues;
+    std::size_t m_leftOut = 0;
 };
 
 // ---- kinds: how one JSON value becomes one C++ value ---------------------------------------

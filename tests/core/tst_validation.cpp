@@ -172,6 +172,23 @@ private Q_SLOTS:
         QCOMPARE(wire::enumName(history.at(0).status), "paid");
     }
 
+    // A small hostile answer, a thousand empty items, each missing all five required fields: the
+    // first hundred issues are listed and the rest counted, so the message stays of bounded size.
+    void manyIssuesAreListedUpToTheLimit()
+    {
+        Json items = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            items.push_back(Json::object());
+        const Json body{{"items", items}};
+        const Json issues = issuesOf("CatalogResponse", body);
+        QCOMPARE(issues.size(), std::size_t(101));
+        QCOMPARE(issues[0]["path"].dump(), std::string(R"(["items",0,"campaign_id"])"));
+        QCOMPARE(issues[99]["path"].dump(), std::string(R"(["items",19,"jurisdiction"])"));
+        QCOMPARE(issues[100].dump(), std::string(R"({"code":"custom","left_out":4900,"path":[],)"
+                                                 R"("message":"4900 more issues not listed"})"));
+        QVERIFY(issues.dump(2).size() < 50 * body.dump().size());
+    }
+
     void emptyIssueListIsWrittenOnOneLine()
     {
         QCOMPARE(ValidationError({}).message(), std::string("[]"));
