@@ -71,7 +71,7 @@ QString VoiceStore::exportFileName(const QString &mime)
     return QStringLiteral("vitrella-voice-sample.audio");
 }
 
-QCoro::Task<QByteArray> VoiceStore::loadOrCreateKey()
+QCoro::Task<std::optional<QByteArray>> VoiceStore::readOrMakeKey(KeyUse use)
 {
     const auto stored = co_await m_keyStore->get();
     if (stored && !stored->empty()) {
@@ -81,41 +81,58 @@ QCoro::Task<QByteArray> VoiceStore::loadOrCreateKey()
             throw Error("Error", "the stored voice key is not a usable AES-256 key");
         co_return QByteArray(raw.decoded);
     }
+    if (use == KeyUse::Decrypt)
+        co_return std::nullopt;
     const QByteArray fresh = randomBytes(32);
     // Only a key that is in the credential store ever encrypts a sample.
     co_await m_keyStore->set(base64(fresh));
     co_return fresh;
 }
 
-QCoro::Task<QByteArray> VoiceStore::key()
+// One key operation at a time, shared by everyone who asks meanwhile; its key, or its failure,
+// stands until the next start.
+QCoro::Task<QByteArray> VoiceStore::key(KeyUse use)
 {
     if (!m_keyStore)
         throw Error("Error", "voice keyStore unavailable");
     QPointer<VoiceStore> self(this);
-    if (m_keyState == KeyState::None) {
-        m_keyState = KeyState::Running;
-        try {
-            QByteArray loaded = co_await loadOrCreateKey();
+    for (;;) {
+        if (m_keyState == KeyState::Ready)
+            co_return QByteArray(m_key);
+        if (m_keyState == KeyState::Failed)
+            std::rethrow_exception(m_keyFailure); // not retried until the next start
+        if (m_keyState == KeyState::Running) {
+            co_await qCoro(this, &VoiceStore::keySettled);
             if (!self)
-                co_return loaded;
-            m_key = loaded;
-            m_keyState = KeyState::Ready;
+                throw Error("Error", "voice keyStore unavailable");
+            if (m_keyState == KeyState::None && use == KeyUse::Decrypt)
+                throw Error("Error", "no voice key is stored");
+            continue;
+        }
+        m_keyState = KeyState::Running;
+        std::optional<QByteArray> found;
+        try {
+            found = co_await readOrMakeKey(use);
         } catch (...) {
             if (!self)
                 throw;
             m_keyFailure = std::current_exception();
             m_keyState = KeyState::Failed;
         }
+        if (!self) {
+            if (!found)
+                throw Error("Error", "no voice key is stored");
+            co_return *found;
+        }
+        if (m_keyState == KeyState::Running) {
+            m_keyState = found ? KeyState::Ready : KeyState::None;
+            if (found)
+                m_key = *found;
+        }
         Q_EMIT keySettled();
+        if (m_keyState == KeyState::None)
+            throw Error("Error", "no voice key is stored");
     }
-    while (m_keyState == KeyState::Running) {
-        co_await qCoro(this, &VoiceStore::keySettled);
-        if (!self)
-            throw Error("Error", "voice keyStore unavailable");
-    }
-    if (m_keyState == KeyState::Failed)
-        std::rethrow_exception(m_keyFailure); // not retried until the next start
-    co_return QByteArray(m_key);
 }
 
 QCoro::Task<QString> VoiceStore::saveEncrypted(VoiceSample sample)
@@ -129,7 +146,7 @@ QCoro::Task<QString> VoiceStore::saveEncrypted(VoiceSample sample)
     Json record = Json::object();
     if (m_keyStore) {
         QPointer<VoiceStore> self(this);
-        const QByteArray key = co_await this->key();
+        const QByteArray key = co_await this->key(KeyUse::Encrypt);
         if (!self)
             throw Error("Error", "the voice store is gone");
         const QByteArray iv = randomBytes(12);
@@ -179,7 +196,7 @@ QCoro::Task<std::optional<QString>> VoiceStore::loadRefB64()
             co_return std::nullopt;
         QByteArray key;
         try {
-            key = co_await this->key();
+            key = co_await this->key(KeyUse::Decrypt);
         } catch (const std::exception &) {
             co_return std::nullopt;
         }

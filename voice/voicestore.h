@@ -64,8 +64,11 @@ Q_SIGNALS:
     void keySettled(); // the shared key operation has finished
 
 private:
-    QCoro::Task<QByteArray> key();
-    QCoro::Task<QByteArray> loadOrCreateKey();
+    // Only a save makes a key when none is stored. A locked credential store reads as holding
+    // none: a read that made one would overwrite, once unlocked, the key of the stored sample.
+    enum class KeyUse { Decrypt, Encrypt };
+    QCoro::Task<QByteArray> key(KeyUse use);
+    QCoro::Task<std::optional<QByteArray>> readOrMakeKey(KeyUse use);
 
     std::unique_ptr<VoiceKeyStore> m_keyStore;
     std::unique_ptr<VoiceDatabase> m_database;
@@ -73,6 +76,7 @@ private:
     std::optional<Json> m_cache;
     bool m_databaseOk;
 
+    // None also after a read that found no key: a later save may still make one.
     enum class KeyState { None, Running, Ready, Failed };
     KeyState m_keyState = KeyState::None;
     QByteArray m_key;

@@ -403,7 +403,7 @@ private Q_SLOTS:
         } else {
             k.readyOnTheFeed();
             if (during == "generation, key lost")
-                k.bridge.items.erase("voice_enc_key"); // a fresh key is made, after the drop
+                k.bridge.items.erase("voice_enc_key"); // reading the sample makes no key
             if (during.startsWith("generation"))
                 k.root->generate("camp-1");
             else
@@ -421,7 +421,9 @@ private Q_SLOTS:
             QTRY_COMPARE(k.bridge.calls.size(), commands + 1); // the refresh token follows
             QVERIFY(!k.bridge.items.contains("refresh_token"));
         } else if (during == "generation, key lost") {
-            QTRY_VERIFY(k.bridge.items.contains("voice_enc_key")); // written after the drop
+            QTest::qWait(50); // the key's absence is read, for nobody
+            QCOMPARE(k.bridge.calls.size(), commands);
+            QVERIFY(!k.bridge.items.contains("voice_enc_key"));
         } else {
             QTest::qWait(50); // the key arrives and the sample is decrypted, for nobody
         }

@@ -28,11 +28,19 @@ public:
         : m_inner(inner)
     {}
     int keyWrites = 0;
+    // Reads of the voice key that find nothing, as from a locked credential store whose unlock
+    // prompt the promoter dismissed.
+    int lockedReads = 0;
 
     QCoro::Task<Json> invoke(std::string command, Json args) override
     {
-        if (command == "secure_set" && args.value("key", std::string()) == kVoiceKeyName)
+        const bool voiceKey = args.value("key", std::string()) == kVoiceKeyName;
+        if (command == "secure_set" && voiceKey)
             ++keyWrites;
+        if (command == "secure_get" && voiceKey && lockedReads > 0) {
+            --lockedReads;
+            co_return Json(nullptr);
+        }
         co_return co_await m_inner.invoke(std::move(command), std::move(args));
     }
 
@@ -81,6 +89,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         settle(secureDelete(m_host, kVoiceKeyName));
         m_bridge.keyWrites = 0;
+        m_bridge.lockedReads = 0;
     }
     void cleanupTestCase() { settle(secureDelete(m_host, kVoiceKeyName)); }
 
@@ -124,9 +133,28 @@ private Q_SLOTS:
         QVERIFY(*settle(restarted->exists()).value);
         QVERIFY(settle(restarted->meta()).value->has_value());
         QCOMPARE(*settle(restarted->loadRefB64()).value, std::nullopt);
-        QVERIFY(settle(secureGet(m_host, kVoiceKeyName)).value->has_value()); // a new key
+        QVERIFY(!settle(secureGet(m_host, kVoiceKeyName)).value->has_value()); // reading makes none
         QVERIFY(settle(restarted->saveEncrypted(sample())).ok());
+        QVERIFY(settle(secureGet(m_host, kVoiceKeyName)).value->has_value()); // the save made one
+        QCOMPARE(m_bridge.keyWrites, 2);
         QCOMPARE(*settle(store()->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
+    }
+
+    // The credential store is locked and the promoter dismisses its prompt: the key reads as
+    // absent. The sample cannot be had this time, but its key is not replaced, so once the store
+    // is unlocked the sample is there again.
+    void lockedStoreKeepsTheKeyOfTheStoredSample()
+    {
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        const auto key = *settle(secureGet(m_host, kVoiceKeyName)).value;
+        auto restarted = store();
+        m_bridge.lockedReads = 1;
+        QCOMPARE(*settle(restarted->loadRefB64()).value, std::nullopt);
+        QCOMPARE(*settle(secureGet(m_host, kVoiceKeyName)).value, key);
+        QCOMPARE(m_bridge.keyWrites, 1);
+        // Asked again in the same run, once the store answers: the sample is there.
+        QCOMPARE(*settle(restarted->loadRefB64()).value,
+                 std::optional<QString>(m_sample.toBase64()));
     }
 
     void failingDatabaseKeepsTheSampleInMemoryOnly()
