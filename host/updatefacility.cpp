@@ -95,9 +95,10 @@ std::optional<int> statusOf(QNetworkReply &reply)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply.error();
-    // Below the content range the exchange broke off, whatever status line came first.
-    if (!status.isValid() ||
-        (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
+    // Below the content range the exchange broke off, whatever status line came first; with a
+    // status that is no error itself, the body broke off or did not decode.
+    if (!status.isValid() || (error != QNetworkReply::NoError &&
+                              (error < QNetworkReply::ContentAccessDenied || status.toInt() < 400)))
         return std::nullopt;
     return status.toInt();
 }

@@ -90,7 +90,7 @@ QCoro::Task<std::optional<QByteArray>> VoiceStore::readOrMakeKey(KeyUse use)
 }
 
 // One key operation at a time, shared by everyone who asks meanwhile; its key, or its failure,
-// stands until the next start.
+// stands until the next start. Finding no key does not: the next request reads again.
 QCoro::Task<QByteArray> VoiceStore::key(KeyUse use)
 {
     if (!m_keyStore)

@@ -26,6 +26,7 @@ struct SyntheticMicrophone {
     int openDelayMs = 0;                // how long opening takes, like a permission prompt
     bool isOpen = false;
     int opens = 0;
+    int closes = 0;
     AudioInput::Receiver receiver;
     AudioInput::EndNotice ended;
 
@@ -72,6 +73,7 @@ public:
     }
     void close(bool) override
     {
+        ++m_microphone.closes;
         m_microphone.isOpen = false;
         m_microphone.receiver = {};
         m_microphone.ended = {};

@@ -221,6 +221,23 @@ private Q_SLOTS:
         }
     }
 
+    // A pairing that changes under every exchange is not waited out: the second attempt gives up
+    // and keeps no token.
+    void pairingThatKeepsChanging()
+    {
+        Fixture f;
+        f.transport->answerAfter = std::chrono::milliseconds(0);
+        int pairings = 0;
+        f.transport->onSend = [&](const HttpRequest &) {
+            settle(f.store.setPairing("dev-" + std::to_string(++pairings), "rt"));
+        };
+        QCOMPARE(
+            settle(f.client.exchangeToken()).error,
+            std::optional<std::string>("the pairing changed while its token was being exchanged"));
+        QVERIFY(!f.store.getAccess());
+        QCOMPARE(f.transport->count(kExchange), 2);
+    }
+
     void failedCallIsLoggedOnce()
     {
         Fixture f;

@@ -203,7 +203,8 @@ private Q_SLOTS:
                           {"path", path.toStdString()},
                           {"status", 200},
                           {"headers", {{"Content-Encoding", "gzip"}}},
-                          // A type the stand-in server would otherwise compress by itself.
+                          // A type the stand-in server never compresses: the only content
+                          // encoding is the fault's.
                           {"content_type", "image/png"},
                           {"body", "not gzip at all"}});
         const auto outcome = path.contains("poster")

@@ -347,8 +347,9 @@ private Q_SLOTS:
     void voiceOrPairingGoneWhileTheSampleLoads_data()
     {
         QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("voice deleted") << "wipe";
-        QTest::newRow("voice deleted and recorded anew") << "wipe, save";
+        QTest::newRow("voice deleted") << "delete";
+        QTest::newRow("voice to be recorded anew") << "re-record";
+        QTest::newRow("voice recorded anew") << "re-record, save";
         QTest::newRow("unpaired") << "unpair";
     }
     void voiceOrPairingGoneWhileTheSampleLoads()
@@ -360,7 +361,9 @@ private Q_SLOTS:
         const auto callsBefore = k.bridge.calls.size();
         k.root->generate("camp-1");
         QCOMPARE(k.bridge.calls.size(), callsBefore + 1); // the key is asked for
-        if (meanwhile.startsWith("wipe"))
+        if (meanwhile == "delete")
+            k.root->wipeVoice();
+        if (meanwhile.startsWith("re-record"))
             k.root->voiceWiped();
         if (meanwhile.endsWith("save"))
             k.root->voiceSaved();
@@ -372,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(k.root->banner(), meanwhile.endsWith("save") ? AppRoot::kVoiceSavedBanner : "");
         QVERIFY(k.root->screen() != Screen::Viewer);
         // The next pick, with the voice and pairing of now, is made.
-        if (meanwhile == "wipe, save") {
+        if (meanwhile == "re-record, save") {
             k.root->generate("camp-2");
             QTRY_COMPARE(k.generateRequests(), 1);
         }

@@ -209,6 +209,7 @@ private Q_SLOTS:
         model->setAmount("2500");
         model->requestPayout();
         QVERIFY(model->submitting());
+        QVERIFY(!model->amountEditable());
         const QString sent = model->idempotencyKey();
         QSignalSpy amountChanges(model.get(), &BalanceViewModel::amountChanged);
         model->setAmount("2500");
@@ -219,10 +220,19 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->submitting());
         QVERIFY(!model->error().isEmpty());
 
+        // The retry books it; the reload that follows carries no key, and the next amount can be
+        // typed meanwhile.
+        m_emulator.fault({{"method", "GET"}, {"path", "/v1/payouts/mine"}, {"delay_ms", 600}});
         model->requestPayout();
         QCOMPARE(model->idempotencyKey(), sent);
+        QTRY_VERIFY(!model->notice().isEmpty());
+        QVERIFY(model->submitting());
+        QVERIFY(model->amountEditable());
+        model->setAmount("700");
+        QCOMPARE(model->amount(), QStringLiteral("700"));
         QTRY_VERIFY(!model->submitting());
         QVERIFY2(model->error().isEmpty(), qPrintable(model->error()));
+        QCOMPARE(model->amount(), QStringLiteral("700"));
     }
 };
 

@@ -217,13 +217,14 @@ private Q_SLOTS:
         QCOMPARE(r->getLevel().peak, 0.0);
         m_clock.ms += 40000;
         QCOMPARE(r->durationSec(), 40.0);
+        QCOMPARE(m_microphone.closes, 0);
 
         const auto stopped = settle(r->stop());
         QVERIFY(stopped.ok());
         const auto decoded = decodeOggOpus(stopped.value->bytes);
         QVERIFY(decoded);
         QCOMPARE(decoded->size(), std::size_t(3 * 48000));
-        QVERIFY(!m_microphone.isOpen);
+        QVERIFY(m_microphone.closes > 0); // the stop still releases the input
     }
 
     void takeIsOggOpusOfItsLength()

@@ -140,6 +140,21 @@ private Q_SLOTS:
         QCOMPARE(*settle(store()->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
     }
 
+    // With the key lost, a load and a save asked for at once: the load finds no key and makes
+    // none, the save makes the one key.
+    void loadAndSaveTogetherWithTheKeyLost()
+    {
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        settle(secureDelete(m_host, kVoiceKeyName));
+        auto restarted = store();
+        auto load = restarted->loadRefB64();
+        auto save = restarted->saveEncrypted(sample());
+        QCOMPARE(*settle(std::move(load)).value, std::nullopt);
+        QVERIFY(settle(std::move(save)).ok());
+        QCOMPARE(m_bridge.keyWrites, 2);
+        QCOMPARE(*settle(store()->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
+    }
+
     // The credential store is locked and the promoter dismisses its prompt: the key reads as
     // absent. The sample cannot be had this time, but its key is not replaced, so once the store
     // is unlocked the sample is there again.

@@ -137,8 +137,7 @@ Column {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: root.model.amount
                 onTextEdited: root.model.amount = text
-                // The payout on its way was sent with this amount and its key.
-                readOnly: root.model.submitting
+                readOnly: !root.model.amountEditable
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Сумма"
                 Keys.onReturnPressed: root.model.requestPayout()

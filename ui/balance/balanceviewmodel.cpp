@@ -100,8 +100,8 @@ void BalanceViewModel::setAmount(const QString &amount)
 {
     // The request on its way carries the key: were it dropped, a retry after an answer lost on
     // the way could book the same payout twice. The field is read-only meanwhile; this holds for
-    // any other writer too.
-    if (m_submitting) {
+    // any other writer too. The reload after a success carries no key and holds nothing.
+    if (!amountEditable()) {
         Q_EMIT amountChanged();
         return;
     }

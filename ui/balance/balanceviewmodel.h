@@ -32,6 +32,8 @@ class BalanceViewModel : public QObject
     Q_PROPERTY(QVariantList payouts READ payouts NOTIFY changed)
     Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY amountChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
+    // Not while a payout request is on its way: it was sent with this amount and its key.
+    Q_PROPERTY(bool amountEditable READ amountEditable NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
 public:
@@ -46,6 +48,7 @@ public:
     QString amount() const { return m_amount; }
     void setAmount(const QString &amount);
     bool submitting() const { return m_submitting; }
+    bool amountEditable() const { return !(m_submitting && !m_key.isEmpty()); }
     QString notice() const { return m_notice; }
     QString error() const { return m_error; }
     // The key the next request sends; empty when a new one will be made.
