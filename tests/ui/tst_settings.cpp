@@ -19,6 +19,7 @@
 #include "voicekeystore.h"
 #include "voicestore.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -183,6 +184,45 @@ private Q_SLOTS:
         accounts.acknowledgePrompt();
         QVERIFY(connected(accounts, "telegram"));
         QCOMPARE(ConnectedAccounts(settings).channels()[0].toMap()["connected"].toBool(), false);
+    }
+
+    // Every write is judged by itself: a damaged line in the file, or a write refused earlier,
+    // does not make the next change count as refused (and be taken back).
+    void laterWritesAfterAnError_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("a damaged line in the file") << "damaged";
+        QTest::newRow("a write refused, then the folder is back") << "refused";
+    }
+    void laterWritesAfterAnError()
+    {
+        QFETCH(QString, before);
+        const QString folder = m_folder.filePath("later-" + before);
+        const QString file = folder + "/settings.ini";
+        if (before == "damaged") {
+            QVERIFY(QDir().mkpath(folder));
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("[General]\njunk without an equals sign\nother=kept\n");
+        } else {
+            QFile blocker(folder); // a file where the folder should be: every write is refused
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QSettings settings(file, QSettings::IniFormat);
+        ConnectedAccounts accounts(settings);
+        if (before == "refused") {
+            accounts.connectChannel("vk");
+            accounts.acknowledgePrompt();
+            QVERIFY(QFile::remove(folder) && QDir().mkpath(folder));
+        }
+        accounts.connectChannel("telegram");
+        accounts.acknowledgePrompt();
+        const QSettings reread(file, QSettings::IniFormat);
+        const QString stored = reread.value(ConnectedAccounts::kSettingsKey).toString();
+        QVERIFY2(stored.contains(R"("telegram":true)"), qPrintable(stored));
+        QVERIFY(connected(ConnectedAccounts(settings), "telegram"));
+        if (before == "damaged")
+            QCOMPARE(reread.value("other").toString(), QStringLiteral("kept"));
     }
 
     // A change writes the whole map back, compact, with other keys kept and false kept as false.

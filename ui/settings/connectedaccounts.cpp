@@ -100,22 +100,29 @@ void ConnectedAccounts::disconnectChannel(const QString &key)
         setFlag(key, false);
 }
 
-// The flag is shown even when the settings refuse the write; it is then lost at the next visit,
-// so the settings' memory goes back to what the file still holds.
+// The flag is shown even when the settings refuse the write; it is then lost at the next visit.
+// Each write is judged by a settings object of its own: QSettings keeps the first error it met
+// for its whole life, so a damaged line read once, or one refused write, would otherwise make
+// every later write count as refused.
 void ConnectedAccounts::setFlag(const QString &key, bool connected)
 {
     m_flags.insert(key, connected);
     Q_EMIT channelsChanged();
-    const QVariant stored = m_settings.value(kSettingsKey);
-    m_settings.setValue(kSettingsKey,
-                        QString::fromUtf8(QJsonDocument(m_flags).toJson(QJsonDocument::Compact)));
-    m_settings.sync();
-    if (m_settings.status() == QSettings::NoError)
-        return;
-    if (stored.isValid())
-        m_settings.setValue(kSettingsKey, stored);
-    else
-        m_settings.remove(kSettingsKey);
+    QSettings writer(m_settings.fileName(), m_settings.format());
+    const QVariant stored = writer.value(kSettingsKey);
+    writer.setValue(kSettingsKey,
+                    QString::fromUtf8(QJsonDocument(m_flags).toJson(QJsonDocument::Compact)));
+    writer.sync();
+    // A format error only says that the damaged file was read; the sync has rewritten it. After
+    // a refusal the writer's memory goes back to what the file still holds, so that nothing of
+    // the change is written when it goes.
+    if (writer.status() == QSettings::AccessError) {
+        if (stored.isValid())
+            writer.setValue(kSettingsKey, stored);
+        else
+            writer.remove(kSettingsKey);
+    }
+    m_settings.sync(); // reads what the file now holds
 }
 
 } // namespace vt
