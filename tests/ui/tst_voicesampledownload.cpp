@@ -75,6 +75,38 @@ private Q_SLOTS:
         QVERIFY(file.dir().exists());
     }
 
+    // The proposal never names a file that is there already.
+    void proposalTakesAFreeName_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("free") << QStringList{} << "vitrella-voice-sample.ogg"
+                              << "vitrella-voice-sample.ogg";
+        QTest::newRow("taken") << QStringList{"vitrella-voice-sample.ogg"}
+                               << "vitrella-voice-sample.ogg"
+                               << "vitrella-voice-sample (1).ogg";
+        QTest::newRow("taken twice")
+            << QStringList{"vitrella-voice-sample.ogg", "vitrella-voice-sample (1).ogg"}
+            << "vitrella-voice-sample.ogg"
+            << "vitrella-voice-sample (2).ogg";
+        QTest::newRow("another type is no clash")
+            << QStringList{"vitrella-voice-sample.webm"} << "vitrella-voice-sample.ogg"
+            << "vitrella-voice-sample.ogg";
+    }
+    void proposalTakesAFreeName()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, name);
+        QFETCH(QString, proposed);
+        QTemporaryDir folder;
+        for (const QString &file : present) {
+            QFile existing(folder.filePath(file));
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(VoiceSampleDownload::freeFileName(QDir(folder.path()), name), proposed);
+    }
+
     void dialogWritesTheBytesWhereChosen()
     {
         // The promoter's documents folder is a fresh one of this test.
@@ -123,6 +155,13 @@ private Q_SLOTS:
         QFile file(proposed);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), m_bytes);
+
+        // A second export proposes a free name beside the first, which stays as it is.
+        QSignalSpy asked(&download, &VoiceSampleDownload::placeRequested);
+        download.prepare();
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked[0][0].toUrl().fileName(), "vitrella-voice-sample (1).ogg");
+        QMetaObject::invokeMethod(dialog.get(), "reject");
     }
 
     void failedWriteSaysSoAndKeepsTheBytes()

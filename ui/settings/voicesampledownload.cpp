@@ -3,6 +3,7 @@
 #include "action.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -26,6 +27,21 @@ QString VoiceSampleDownload::proposedFolder()
     return QDir::homePath();
 }
 
+QString VoiceSampleDownload::freeFileName(const QDir &folder, const QString &name)
+{
+    if (!folder.exists(name))
+        return name;
+    const QFileInfo parts(name);
+    const QString stem = parts.completeBaseName();
+    const QString extension = parts.suffix().isEmpty() ? QString() : u'.' + parts.suffix();
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(copy).arg(extension);
+        if (!folder.exists(candidate))
+            return candidate;
+    }
+    return name;
+}
+
 void VoiceSampleDownload::prepare()
 {
     if (m_loading)
@@ -40,7 +56,8 @@ void VoiceSampleDownload::prepare()
                     if (!m_file)
                         return;
                     const QDir folder(proposedFolder());
-                    Q_EMIT placeRequested(QUrl::fromLocalFile(folder.filePath(m_file->fileName)),
+                    const QString name = freeFileName(folder, m_file->fileName);
+                    Q_EMIT placeRequested(QUrl::fromLocalFile(folder.filePath(name)),
                                           QUrl::fromLocalFile(folder.absolutePath()));
                 });
 }

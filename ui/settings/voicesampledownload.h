@@ -3,6 +3,7 @@
 #include "services.h"
 #include "voicestore.h"
 
+#include <QDir>
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -22,6 +23,10 @@ class VoiceSampleDownload : public QObject
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
     explicit VoiceSampleDownload(ServicesPtr services, QObject *parent = nullptr);
+
+    // name in folder, or, when a file of that name is there already, the first of "stem (1).ext",
+    // "stem (2).ext", … that is free: a second export does not replace the first by default.
+    static QString freeFileName(const QDir &folder, const QString &name);
 
     QString error() const { return m_error; }
 
