@@ -63,6 +63,19 @@ QNetworkRequest networkRequest(const HttpRequest &request)
 
 } // namespace
 
+std::optional<int> answeredStatus(const QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply.error();
+    // Errors below the content range break the exchange off whatever status line came first;
+    // the others are an error status's own, unless the status is no error.
+    const bool brokenOff = error != QNetworkReply::NoError &&
+                           (error < QNetworkReply::ContentAccessDenied || status.toInt() < 400);
+    if (!status.isValid() || brokenOff)
+        return std::nullopt;
+    return status.toInt();
+}
+
 QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
 {
     if (originOf(request.url) != m_allowedOrigin)
@@ -79,18 +92,11 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
                      : m_network->sendCustomRequest(networkRequest(request), verb));
     co_await reply.get();
 
-    // Errors below the content range mean the exchange broke off (refused, reset, cut short, TLS):
-    // whatever status line arrived first, there is no answer to read. Nor is there when an error
-    // comes with a status that is no error itself: the body broke off or did not decode after the
-    // status line (an HTTP/2 stream reset, a damaged compressed body).
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto error = reply->error();
-    const bool brokenOff = error != QNetworkReply::NoError &&
-                           (error < QNetworkReply::ContentAccessDenied || status.toInt() < 400);
-    if (!status.isValid() || brokenOff)
+    const std::optional<int> status = answeredStatus(*reply);
+    if (!status)
         throw TransportError(reply->errorString().toStdString());
     HttpResponse response;
-    response.status = status.toInt();
+    response.status = *status;
     response.contentType =
         reply->header(QNetworkRequest::ContentTypeHeader).toString().toStdString();
     response.body = reply->readAll();

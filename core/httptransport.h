@@ -14,6 +14,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vt {
 
@@ -35,6 +36,11 @@ struct HttpResponse {
     // when it nests deeper than kMaxJsonDepth.
     Json json() const;
 };
+
+// The status of a finished reply that holds an answer to read; nullopt when the exchange broke
+// off (refused, reset, cut short, TLS), or when its body broke off or did not decode after a
+// status that is no error itself (an HTTP/2 stream reset, a damaged compressed body).
+std::optional<int> answeredStatus(const QNetworkReply &reply);
 
 // Sends one HTTP request; fails with TransportError only when no answer arrives at all.
 class HttpTransport

@@ -1,6 +1,7 @@
 #include "updatefacility.h"
 
 #include "appidentity.h"
+#include "httptransport.h"
 #include "minisign.h"
 #include "updatebuild.h"
 #include "updateerror.h"
@@ -91,18 +92,6 @@ struct Network {
     QNetworkAccessManager &get() { return own ? *own : shared; }
 };
 
-std::optional<int> statusOf(QNetworkReply &reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto error = reply.error();
-    // Below the content range the exchange broke off, whatever status line came first; with a
-    // status that is no error itself, the body broke off or did not decode.
-    if (!status.isValid() || (error != QNetworkReply::NoError &&
-                              (error < QNetworkReply::ContentAccessDenied || status.toInt() < 400)))
-        return std::nullopt;
-    return status.toInt();
-}
-
 QString replaced(QString text, const QString &name, const QString &value)
 {
     text.replace("{{" + name + "}}", value, Qt::CaseInsensitive);
@@ -162,7 +151,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateFacility::check(UpdateCheckOptions 
         }
         Reply reply = get(network.get(), url, options, options.headers, "application/json");
         co_await reply.get();
-        const auto status = statusOf(*reply);
+        const auto status = answeredStatus(*reply);
         if (status == 204)
             co_return std::nullopt;
         if (!status || *status < 200 || *status > 299)
@@ -233,7 +222,7 @@ QCoro::Task<> UpdateFacility::download(int handle, DownloadProgress progress)
     bool started = false;
     bool tooLarge = false;
     const auto take = [&] {
-        const auto status = statusOf(*reply);
+        const auto status = answeredStatus(*reply);
         if (!status || *status < 200 || *status > 299)
             return;
         if (!started) {
@@ -261,7 +250,7 @@ QCoro::Task<> UpdateFacility::download(int handle, DownloadProgress progress)
 
     if (tooLarge)
         throw UpdateError("The package is larger than any update of this program");
-    const auto status = statusOf(*reply);
+    const auto status = answeredStatus(*reply);
     if (!status)
         throw UpdateError("The package could not be downloaded: " +
                           reply->errorString().toStdString());
