@@ -19,14 +19,15 @@ Column {
         text: root.appRoot.banner
         onClose: root.appRoot.closeBanner()
     }
-    // A new panel, with a clock of its own, each time a generation starts. A Repeater rather than
-    // a Loader: Qt 6.4's Loader refuses the components of a bound file.
+    // A new panel, with a clock of its own, each time a generation starts. Its file is read by its
+    // address when the first generation starts: a start reads nothing of the panel.
     Repeater {
         model: root.appRoot.generating ? 1 : 0
 
-        GenerationProgressPanel {
+        Loader {
             width: root.width
-            appRoot: root.appRoot
+            Component.onCompleted: setSource(Qt.resolvedUrl("../feed/GenerationProgressPanel.qml"),
+                                             { "appRoot": root.appRoot })
         }
     }
 }

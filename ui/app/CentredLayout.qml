@@ -8,8 +8,8 @@ T.ScrollView {
     id: root
 
     required property AppRoot appRoot
-    required property Component screen
 
+    objectName: "centredLayout"
     contentWidth: availableWidth
     contentHeight: Math.max(availableHeight, column.implicitHeight + 64)
 
@@ -36,10 +36,11 @@ T.ScrollView {
             width: 1
             height: banner.visible ? 14 : 0
         }
-        Loader {
+        ScreenLoader {
             objectName: "screenLoader"
             width: column.width
-            sourceComponent: root.screen
+            appRoot: root.appRoot
+            inTabbedLayout: false
         }
     }
 }

@@ -1,6 +1,3 @@
-// Not ComponentBehavior: Bound. The screens and layouts below are Components handed to Loaders,
-// and Qt 6.4's Loader creates its item in a context of its own, where a bound component refuses
-// to be made.
 import QtQuick
 import Vitrella.Ui
 
@@ -10,21 +7,6 @@ Item {
     id: root
 
     required property AppRoot appRoot
-
-    // The view of a screen. Each layout asks for it only while it is the chosen one: in a
-    // transition the layout that goes (the loader deletes it later) builds nothing more.
-    function screenComponent(screen: int): Component {
-        switch (screen) {
-        case AppRoot.Pairing: return pairingScreen
-        case AppRoot.Onboarding: return onboardingScreen
-        case AppRoot.Feed: return feedScreen
-        case AppRoot.Creatives: return creativesScreen
-        case AppRoot.Viewer: return viewerScreen
-        case AppRoot.Balance: return balanceScreen
-        case AppRoot.Settings: return settingsScreen
-        }
-        return pairingScreen
-    }
 
     // The window-wide background: a radial glow 1200 × 600 centred 10 % above the top edge. Each
     // layout covers all of it with a background of its own, so it is drawn only while none is
@@ -54,42 +36,21 @@ Item {
         window: root.Window.window
     }
 
+    // Each layout's file is read when it is first chosen, by its address: a start on the pairing
+    // screen reads nothing of the sidebar and the tabbed screens.
     Loader {
         id: layout
 
+        readonly property bool tabbed: root.appRoot.tabbed
+
+        function show() {
+            setSource(Qt.resolvedUrl(tabbed ? "TabbedLayout.qml" : "CentredLayout.qml"),
+                      { "appRoot": root.appRoot })
+        }
+
         objectName: "layout"
         anchors.fill: parent
-        sourceComponent: root.appRoot.tabbed ? tabbedLayout : centredLayout
+        onTabbedChanged: show()
+        Component.onCompleted: show()
     }
-
-    // qmllint disable unqualified
-    // The components reach root through the file's context, which an unbound component keeps
-    // (see the top of the file); qmllint only trusts that for bound ones.
-    Component {
-        id: centredLayout
-
-        CentredLayout {
-            objectName: "centredLayout"
-            appRoot: root.appRoot
-            screen: root.appRoot.tabbed ? null : root.screenComponent(root.appRoot.screen)
-        }
-    }
-    Component {
-        id: tabbedLayout
-
-        TabbedLayout {
-            objectName: "tabbedLayout"
-            appRoot: root.appRoot
-            screen: root.appRoot.tabbed ? root.screenComponent(root.appRoot.screen) : null
-        }
-    }
-
-    Component { id: pairingScreen; PairingScreen { appRoot: root.appRoot } }
-    Component { id: onboardingScreen; VoiceOnboardingScreen { appRoot: root.appRoot } }
-    Component { id: feedScreen; FeedScreen { appRoot: root.appRoot } }
-    Component { id: creativesScreen; MyClipsScreen { appRoot: root.appRoot } }
-    Component { id: viewerScreen; ClipViewerScreen { appRoot: root.appRoot } }
-    Component { id: balanceScreen; BalanceScreen { appRoot: root.appRoot } }
-    Component { id: settingsScreen; SettingsScreen { appRoot: root.appRoot } }
-    // qmllint enable unqualified
 }

@@ -8,8 +8,8 @@ Rectangle {
     id: root
 
     required property AppRoot appRoot
-    required property Component screen
 
+    objectName: "tabbedLayout"
     color: Theme.color.surface
 
     Sidebar {
@@ -77,10 +77,11 @@ Rectangle {
                 width: 1
                 height: banner.visible ? 18 : 0
             }
-            Loader {
+            ScreenLoader {
                 objectName: "screenLoader"
                 width: column.width
-                sourceComponent: root.screen
+                appRoot: root.appRoot
+                inTabbedLayout: true
             }
         }
     }

@@ -43,13 +43,24 @@ Rectangle {
             Accessible.role: Accessible.Button
             Accessible.name: "Закрыть"
             onClicked: root.close()
-            contentItem: T.Label {
-                text: "✕"
-                color: Theme.color.textMute
-                font.pixelSize: 16
-                lineHeight: 1
-                horizontalAlignment: Text.AlignHCenter
-                Accessible.ignored: true
+            // The "✕" drawn as two strokes, the size of the glyph at 16 px: the interface font has
+            // no such glyph, and looking for one that does costs every start its fallback fonts.
+            contentItem: Item {
+                Repeater {
+                    model: [45, -45]
+
+                    Rectangle {
+                        required property int modelData
+
+                        anchors.centerIn: parent
+                        width: 12
+                        height: 1.5
+                        radius: 0.75
+                        rotation: modelData
+                        antialiasing: true
+                        color: Theme.color.textMute
+                    }
+                }
             }
             background: Item {
                 FocusRing { shown: closeButton.visualFocus }

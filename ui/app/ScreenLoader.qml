@@ -1,0 +1,40 @@
+import QtQuick
+import Vitrella.Ui
+
+// The current screen's view. Each screen's file is read the first time it shows, by its address:
+// a start on the pairing screen reads none of the other screens, nor what only they use.
+Loader {
+    id: root
+
+    required property AppRoot appRoot
+    // Whether the layout around it is the tabbed one. A layout that is not the chosen one, on its
+    // way out (its loader deletes it later), builds nothing more. One binding reads both of the
+    // root's properties: they change on the same signal, and a binding that read one of them
+    // through another property could see the new screen in the old layout.
+    required property bool inTabbedLayout
+
+    // Empty until the layout's root has been handed to it: the layout's own properties are set
+    // after the bindings of what it holds were first read.
+    readonly property url screenSource: appRoot && appRoot.tabbed === inTabbedLayout
+                                           ? fileOf(appRoot.screen) : ""
+
+    function fileOf(screen: int): url {
+        switch (screen) {
+        case AppRoot.Onboarding: return Qt.resolvedUrl("../onboarding/VoiceOnboardingScreen.qml")
+        case AppRoot.Feed: return Qt.resolvedUrl("../feed/FeedScreen.qml")
+        case AppRoot.Creatives: return Qt.resolvedUrl("../clips/MyClipsScreen.qml")
+        case AppRoot.Viewer: return Qt.resolvedUrl("../viewer/ClipViewerScreen.qml")
+        case AppRoot.Balance: return Qt.resolvedUrl("../balance/BalanceScreen.qml")
+        case AppRoot.Settings: return Qt.resolvedUrl("../settings/SettingsScreen.qml")
+        }
+        return Qt.resolvedUrl("../pairing/PairingScreen.qml")
+    }
+    // Once per file: setSource builds the view anew even for the file it already shows.
+    function show() {
+        if (String(screenSource) !== String(source))
+            setSource(screenSource, { "appRoot": appRoot })
+    }
+
+    onScreenSourceChanged: show()
+    Component.onCompleted: show()
+}
