@@ -43,9 +43,11 @@ Item {
 
         readonly property bool tabbed: root.appRoot.tabbed
 
+        // Once per file, as the screen loaders do: setSource builds anew even the file it shows.
         function show() {
-            setSource(Qt.resolvedUrl(tabbed ? "TabbedLayout.qml" : "CentredLayout.qml"),
-                      { "appRoot": root.appRoot })
+            const file = Qt.resolvedUrl(tabbed ? "TabbedLayout.qml" : "CentredLayout.qml")
+            if (String(file) !== String(source))
+                setSource(file, { "appRoot": root.appRoot })
         }
 
         objectName: "layout"

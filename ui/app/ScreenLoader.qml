@@ -9,14 +9,13 @@ Loader {
     required property AppRoot appRoot
     // Whether the layout around it is the tabbed one. A layout that is not the chosen one, on its
     // way out (its loader deletes it later), builds nothing more. One binding reads both of the
-    // root's properties: they change on the same signal, and a binding that read one of them
-    // through another property could see the new screen in the old layout.
+    // root's properties: the root sets both before it announces either change, so the binding
+    // never pairs a new screen with the old layout, as one that read the layout through a property
+    // of its own, told later, could.
     required property bool inTabbedLayout
 
-    // Empty until the layout's root has been handed to it: the layout's own properties are set
-    // after the bindings of what it holds were first read.
-    readonly property url screenSource: appRoot && appRoot.tabbed === inTabbedLayout
-                                           ? fileOf(appRoot.screen) : ""
+    readonly property url screenSource: appRoot.tabbed === inTabbedLayout ? fileOf(appRoot.screen)
+                                                                          : ""
 
     function fileOf(screen: int): url {
         switch (screen) {
