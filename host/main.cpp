@@ -10,6 +10,7 @@
 #include "hostbridge.h"
 #include "mainwindow.h"
 #include "motionpreference.h"
+#include "processexit.h"
 #include "securestoragehandler.h"
 #include "startupstamps.h"
 #include "updatefacility.h"
@@ -46,9 +47,9 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
     previousHandler(type, context, text);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The program, from the application's start to its end; everything it opened is closed when this
+// returns.
+int run(int argc, char *argv[])
 {
     using namespace vt;
 
@@ -123,4 +124,11 @@ int main(int argc, char *argv[])
     } catch (const std::exception &error) {
         failStart("error while running Vitrella Promoter:", QString::fromUtf8(error.what()));
     }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    vt::exitWithoutTeardown(run(argc, argv));
 }

@@ -8,6 +8,7 @@
 #include "scriptedbridge.h"
 #include "scriptedtransport.h"
 #include "settle.h"
+#include "testmain.h"
 #include "tokenstore.h"
 #include "voicedatabase.h"
 #include "voicekeystore.h"
@@ -434,5 +435,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AppRootTest)
+VT_TEST_GUILESS_MAIN(AppRootTest)
 #include "tst_approot.moc"

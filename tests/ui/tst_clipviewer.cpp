@@ -8,6 +8,7 @@
 #include "pairing.h"
 #include "promoterapi.h"
 #include "settle.h"
+#include "testmain.h"
 #include "tokenstore.h"
 #include "voicestore.h"
 
@@ -274,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ClipViewerTest)
+VT_TEST_MAIN(ClipViewerTest)
 #include "tst_clipviewer.moc"

@@ -22,6 +22,7 @@
 #include "securestoragehandler.h"
 #include "settle.h"
 #include "testkeychain.h"
+#include "testmain.h"
 #include "tokenstore.h"
 #include "voicedatabase.h"
 #include "voicekeystore.h"
@@ -872,5 +873,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FaultRoadTest)
+VT_TEST_MAIN(FaultRoadTest)
 #include "tst_faultroad.moc"

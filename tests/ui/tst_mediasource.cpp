@@ -2,6 +2,7 @@
 
 #include "blobregistry.h"
 #include "mediasource.h"
+#include "testmain.h"
 
 #include <QAudioOutput>
 #include <QFile>
@@ -56,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MediaSourceTest)
+VT_TEST_MAIN(MediaSourceTest)
 #include "tst_mediasource.moc"

@@ -5,6 +5,7 @@
 #include "emulatorprocess.h"
 #include "qmlwarnings.h"
 #include "scenefixture.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MyClipsScreenTest)
+VT_TEST_MAIN(MyClipsScreenTest)
 #include "tst_myclipsscreen.moc"

@@ -11,6 +11,7 @@
 #include "settle.h"
 #include "syntheticinput.h"
 #include "testkeychain.h"
+#include "testmain.h"
 #include "tokenstore.h"
 #include "voicekeystore.h"
 #include "voicerecorder.h"
@@ -301,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OnboardingScreenTest)
+VT_TEST_MAIN(OnboardingScreenTest)
 #include "tst_onboardingscreen.moc"

@@ -12,6 +12,7 @@
 #include "scenefixture.h"
 #include "settle.h"
 #include "syntheticinput.h"
+#include "testmain.h"
 #include "tokenstore.h"
 #include "voicerecorder.h"
 #include "voicestore.h"
@@ -390,5 +391,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ScreenshotsTest)
+VT_TEST_MAIN(ScreenshotsTest)
 #include "tst_screenshots.moc"

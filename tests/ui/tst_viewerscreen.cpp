@@ -8,6 +8,7 @@
 #include "scenefixture.h"
 #include "settle.h"
 #include "syntheticinput.h"
+#include "testmain.h"
 #include "voicerecorder.h"
 #include "voicestore.h"
 
@@ -231,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ViewerScreenTest)
+VT_TEST_MAIN(ViewerScreenTest)
 #include "tst_viewerscreen.moc"

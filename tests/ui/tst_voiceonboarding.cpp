@@ -7,6 +7,7 @@
 #include "scriptedbridge.h"
 #include "settle.h"
 #include "syntheticinput.h"
+#include "testmain.h"
 #include "testservices.h"
 #include "voicekeystore.h"
 #include "voiceonboardingviewmodel.h"
@@ -179,5 +180,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(VoiceOnboardingTest)
+VT_TEST_MAIN(VoiceOnboardingTest)
 #include "tst_voiceonboarding.moc"

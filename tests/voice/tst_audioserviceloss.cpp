@@ -2,6 +2,7 @@
 // tone as its microphone, is killed while the recorder records from it.
 
 #include "settle.h"
+#include "testmain.h"
 #include "voicerecorder.h"
 
 #include <QProcess>
@@ -73,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AudioServiceLossTest)
+VT_TEST_GUILESS_MAIN(AudioServiceLossTest)
 #include "tst_audioserviceloss.moc"

@@ -6,6 +6,7 @@
 #include "reviewaudio.h"
 #include "settle.h"
 #include "syntheticinput.h"
+#include "testmain.h"
 #include "voicerecorder.h"
 
 #include <QTest>
@@ -441,5 +442,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(VoiceRecorderTest)
+VT_TEST_GUILESS_MAIN(VoiceRecorderTest)
 #include "tst_voicerecorder.moc"
