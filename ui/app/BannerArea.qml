@@ -19,15 +19,15 @@ Column {
         text: root.appRoot.banner
         onClose: root.appRoot.closeBanner()
     }
-    // A new panel, with a clock of its own, each time a generation starts. Its file is read by its
-    // address when the first generation starts: a start reads nothing of the panel.
+    // A new panel, with a clock of its own, each time a generation starts. Its file is read when
+    // the first generation starts: a start reads nothing of the panel.
     Repeater {
         model: root.appRoot.generating ? 1 : 0
 
-        Loader {
+        FileLoader {
             width: root.width
-            Component.onCompleted: setSource(Qt.resolvedUrl("../feed/GenerationProgressPanel.qml"),
-                                             { "appRoot": root.appRoot })
+            appRoot: root.appRoot
+            file: Qt.resolvedUrl("../feed/GenerationProgressPanel.qml")
         }
     }
 }

@@ -36,23 +36,14 @@ Item {
         window: root.Window.window
     }
 
-    // Each layout's file is read when it is first chosen, by its address: a start on the pairing
-    // screen reads nothing of the sidebar and the tabbed screens.
-    Loader {
+    // Each layout's file is read when it is first chosen: a start on the pairing screen reads
+    // nothing of the sidebar and the tabbed screens.
+    FileLoader {
         id: layout
-
-        readonly property bool tabbed: root.appRoot.tabbed
-
-        // Once per file, as the screen loaders do: setSource builds anew even the file it shows.
-        function show() {
-            const file = Qt.resolvedUrl(tabbed ? "TabbedLayout.qml" : "CentredLayout.qml")
-            if (String(file) !== String(source))
-                setSource(file, { "appRoot": root.appRoot })
-        }
 
         objectName: "layout"
         anchors.fill: parent
-        onTabbedChanged: show()
-        Component.onCompleted: show()
+        appRoot: root.appRoot
+        file: Qt.resolvedUrl(root.appRoot.tabbed ? "TabbedLayout.qml" : "CentredLayout.qml")
     }
 }

@@ -1,21 +1,17 @@
 import QtQuick
 import Vitrella.Ui
 
-// The current screen's view. Each screen's file is read the first time it shows, by its address:
-// a start on the pairing screen reads none of the other screens, nor what only they use.
-Loader {
+// The current screen's view. Each screen's file is read the first time it shows: a start on the
+// pairing screen reads none of the other screens, nor what only they use.
+FileLoader {
     id: root
 
-    required property AppRoot appRoot
     // Whether the layout around it is the tabbed one. A layout that is not the chosen one, on its
     // way out (its loader deletes it later), builds nothing more. One binding reads both of the
     // root's properties: the root sets both before it announces either change, so the binding
     // never pairs a new screen with the old layout, as one that read the layout through a property
     // of its own, told later, could.
     required property bool inTabbedLayout
-
-    readonly property url screenSource: appRoot.tabbed === inTabbedLayout ? fileOf(appRoot.screen)
-                                                                          : ""
 
     function fileOf(screen: int): url {
         switch (screen) {
@@ -28,12 +24,6 @@ Loader {
         }
         return Qt.resolvedUrl("../pairing/PairingScreen.qml")
     }
-    // Once per file: setSource builds the view anew even for the file it already shows.
-    function show() {
-        if (String(screenSource) !== String(source))
-            setSource(screenSource, { "appRoot": appRoot })
-    }
 
-    onScreenSourceChanged: show()
-    Component.onCompleted: show()
+    file: appRoot.tabbed === inTabbedLayout ? fileOf(appRoot.screen) : ""
 }
