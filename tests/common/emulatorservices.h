@@ -12,6 +12,9 @@
 #include "voicestore.h"
 
 #include <QNetworkAccessManager>
+#include <QTest>
+
+#include <memory>
 
 namespace vt::test {
 
@@ -25,6 +28,17 @@ inline ServicesPtr pairedServices(EmulatorProcess &emulator, QNetworkAccessManag
     const auto code = parsePairingCode(emulator.pairingCode());
     settle(services->tokenStore().setPairing(code.deviceId, code.refreshToken));
     return services;
+}
+
+// Lets go of the services and waits until every action still running on them has ended (each
+// holds them until then), so that no call is left on its way when the test ends: a call cut off
+// by the end of the process leaves its coroutine frames behind, and the leak check fails a run
+// that passed.
+[[nodiscard]] inline bool letGo(ServicesPtr &services)
+{
+    const std::weak_ptr<Services> held = services;
+    services.reset();
+    return QTest::qWaitFor([&] { return held.expired(); }, 5000);
 }
 
 } // namespace vt::test

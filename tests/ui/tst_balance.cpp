@@ -56,6 +56,7 @@ private Q_SLOTS:
         const auto subject = jwtSubject(m_services->tokenStore().getAccess()->token);
         m_userId = QString::fromStdString(subject.value_or(""));
     }
+    void cleanup() { QVERIFY(vt::test::letGo(m_services)); }
 
     void figuresAsShown()
     {

@@ -65,8 +65,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_services.reset();
-        QTRY_COMPARE(m_blobs.count(), 0); // every clip shown was given back
+        QVERIFY(vt::test::letGo(m_services));
+        QCOMPARE(m_blobs.count(), 0); // every clip shown was given back
     }
 
     // The button's label and whether it acts, for each choice of channels and the approval.

@@ -84,6 +84,7 @@ private Q_SLOTS:
         m_emulator.reset();
         m_services = vt::test::pairedServices(m_emulator, m_network, m_blobs);
     }
+    void cleanup() { QVERIFY(vt::test::letGo(m_services)); }
 
     // Title and brand from the promo code; the status's label and tone; the time in local time.
     void cardText_data()
