@@ -4,6 +4,9 @@
 // screen loaded once), after the 20th and after the 100th, and what the blob registry still holds
 // once the promoter has left the screens that show posters and clips.
 //
+// The resident size of a run varies by a few MiB from run to run, mostly in what the first round
+// leaves (the render thread's heap); the series of every tenth round shows whether it grows.
+//
 // Under a display (scripts/test-session gives one) the scene is drawn with OpenGL as the program
 // draws it on a desktop; without one, by the software renderer.
 
@@ -20,8 +23,11 @@
 #include "voicestore.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QRectF>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -79,13 +85,16 @@ public:
                show(Screen::Settings, "screen-settings", "voiceLine");
     }
 
-    // A clip opened from My clips and left again for the list.
+    // A clip opened from My clips, shown until its first picture is on screen, and left again
+    // for the list. Waiting for the picture, not for a fixed time, makes every view take the whole
+    // road of playback (decoder, video textures and their shaders) even on a busy machine, so
+    // that the first round measures all of it once.
     bool viewClip()
     {
         m_scene.root->openClip(QStringLiteral("job-seed-1"));
-        if (!shown("screen-viewer"))
+        if (!shown("screen-viewer") || !spinUntil([this] { return pictureShown(); }, 10s))
             return false;
-        spinFor(300ms); // the clip fetched and its first frame
+        spinFor(300ms); // drawn a few times
         return show(Screen::Creatives, "screen-creatives", "clip-job-seed-1");
     }
 
@@ -102,6 +111,12 @@ public:
     int blobCount() const { return m_scene.blobs.count(); }
 
 private:
+    // The video output has a picture: the frame's size is known once the first one arrived.
+    bool pictureShown() const
+    {
+        const QQuickItem *video = m_scene.item(QStringLiteral("video"));
+        return video && !video->property("sourceRect").toRectF().isEmpty();
+    }
     bool shown(const char *screen)
     {
         return spinUntil([&] { return m_scene.item(QString::fromLatin1(screen)) != nullptr; }, 10s);
@@ -147,9 +162,12 @@ int main(int argc, char **argv)
     const double anonymousAfterFirst = residentBytes("RssAnon");
     double afterClips = 0;
     double anonymousAfterClips = 0;
+    std::string series; // every tenth round, as it ends: growth shows as a trend, noise as none
     for (int i = 1; i < kRounds; ++i) {
         if (!bench.round(i < kRoundsWithAClip))
             return fail("a round did not load");
+        if ((i + 1) % 10 == 0)
+            series += ' ' + std::to_string(static_cast<int>(mebibytes(residentBytes()) + 0.5));
         if (i == kRoundsWithAClip - 1) {
             if (!bench.settle())
                 return fail("the registry kept media after the clip views");
@@ -168,6 +186,7 @@ int main(int argc, char **argv)
                 kRoundsWithAClip, kRoundsWithAClip, mebibytes(afterClips), growth(afterClips));
     std::printf("resident after round %d:                 %8.1f MiB (%+.1f %%)\n", kRounds,
                 mebibytes(afterRounds), growth(afterRounds));
+    std::printf("resident after rounds 10, 20 ... 100 (MiB):%s\n", series.c_str());
     // Of the growth, the process's own memory, as opposed to pages of files and shared memory
     // (libraries' code coming in as it first runs, window buffers).
     std::printf(
