@@ -3,6 +3,7 @@ accessibility bus, walk its tree, count the checks.
 
 Runs inside the test session (Xvfb and the accessibility bus already up).
 """
+import atexit
 import base64
 import ctypes
 import json
@@ -10,6 +11,7 @@ import os
 import signal
 import sqlite3
 import subprocess
+import tempfile
 import time
 
 import pyatspi
@@ -28,7 +30,22 @@ class Checks:
 
     def summary(self):
         print(f"{self.passed} passed, {self.failed} failed")
+        if self.failed:
+            print_program_logs()
         return 1 if self.failed else 0
+
+
+# The error output of each program started, shown when a check failed; removed at the end.
+program_logs = []
+atexit.register(lambda: [os.remove(path) for path in program_logs if os.path.exists(path)])
+
+
+def print_program_logs(lines=40):
+    for path in program_logs:
+        with open(path, errors="replace") as log:
+            tail = log.read().splitlines()[-lines:]
+        print(f"--- the program's last {len(tail)} lines of error output")
+        print("\n".join(tail))
 
 
 def die_with_parent():
@@ -42,8 +59,11 @@ def start_program(program, env=None):
     """The program on the session's display; env adds to or overrides the session's variables."""
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                **(env or {}))
-    return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            preexec_fn=die_with_parent)
+    log = tempfile.NamedTemporaryFile(prefix="vitrella-program-", suffix=".log", delete=False)
+    program_logs.append(log.name)
+    with log:
+        return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log,
+                                preexec_fn=die_with_parent)
 
 
 def window_shown(timeout):
@@ -119,9 +139,24 @@ def wait_for(find, timeout=10):
     return found
 
 
-def click(node):
+def extents(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+    return box.x, box.y, box.width, box.height
+
+
+def click(node, settle=5):
+    """A click at the middle of the node once it has stopped moving: a banner that comes or goes
+    above it shifts it, and a click at where it was lands beside it."""
+    box = extents(node)
+    deadline = time.time() + settle
+    while time.time() < deadline:
+        time.sleep(0.25)
+        now = extents(node)
+        if now == box:
+            break
+        box = now
+    x, y, width, height = box
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "b1c")
 
 
 def has_state(node, state):
