@@ -30,6 +30,11 @@ MainWindow::MainWindow(const ContentPolicy &policy, const BlobRegistry &blobs, R
     setTitle(MainWindowConfig::title);
     resize(MainWindowConfig::initialSize);
     setMinimumSize(MainWindowConfig::minimumSize);
+    // Text is drawn as the rest of the desktop draws it: hinted glyphs rasterised by the font
+    // engine at the size shown. Nothing in the interface scales text beyond a press, and the
+    // distance fields Qt Quick would otherwise compute on the CPU for every glyph of every face
+    // held up the first frame by about 15 ms. Set before any item exists; it holds for the process.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     // Qt Quick expects the scene item to follow the window.
     connect(this, &QWindow::widthChanged, this, [this] {
         if (m_scene)
