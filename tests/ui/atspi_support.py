@@ -20,6 +20,7 @@ import pyatspi
 class Checks:
     def __init__(self):
         self.passed = self.failed = 0
+        self.app = None  # the program's node once attached: its screen is shown at a failure
 
     def check(self, what, ok):
         print(("ok   " if ok else "FAIL ") + what)
@@ -27,6 +28,8 @@ class Checks:
             self.passed += 1
         else:
             self.failed += 1
+            if self.failed == 1:
+                print_screen(self.app)  # as it stands now: the program is gone by the summary
 
     def summary(self):
         print(f"{self.passed} passed, {self.failed} failed")
@@ -38,6 +41,15 @@ class Checks:
 # The error output of each program started, shown when a check failed; removed at the end.
 program_logs = []
 atexit.register(lambda: [os.remove(path) for path in program_logs if os.path.exists(path)])
+
+
+def print_screen(app, lines=80):
+    """What the program shows, as a screen reader reads it."""
+    if app is None:
+        return
+    shown = [f"{role}: {name}" for _, role, name, _ in nodes(app) if name][:lines]
+    print(f"--- what the program shows ({len(shown)} named nodes)")
+    print("\n".join(shown))
 
 
 def print_program_logs(lines=40):
@@ -96,6 +108,7 @@ def attach(checks):
     """The program's node on the bus, counted as a check; ends the script when it never shows."""
     app = find_app()
     checks.check("the program appears on the accessibility bus", app is not None)
+    checks.app = app
     if app is None:
         raise SystemExit(checks.summary())  # a bare SystemExit would end the script as a pass
     return app
