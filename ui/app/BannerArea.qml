@@ -12,12 +12,16 @@ Column {
     spacing: 10
     visible: appRoot.banner.length > 0 || appRoot.generating
 
-    NoticeBanner {
-        objectName: "banner"
-        width: root.width
-        visible: root.appRoot.banner.length > 0
-        text: root.appRoot.banner
-        onClose: root.appRoot.closeBanner()
+    // Built while a notice is shown: a start shows none.
+    Repeater {
+        model: root.appRoot.banner.length > 0 ? 1 : 0
+
+        NoticeBanner {
+            objectName: "banner"
+            width: root.width
+            text: root.appRoot.banner
+            onClose: root.appRoot.closeBanner()
+        }
     }
     // A new panel, with a clock of its own, each time a generation starts. Its file is read when
     // the first generation starts: a start reads nothing of the panel.
