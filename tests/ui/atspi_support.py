@@ -21,6 +21,7 @@ class Checks:
     def __init__(self):
         self.passed = self.failed = 0
         self.app = None  # the program's node once attached: its screen is shown at a failure
+        self.shown = None  # what print_screen printed last
 
     def check(self, what, ok):
         print(("ok   " if ok else "FAIL ") + what)
@@ -28,8 +29,8 @@ class Checks:
             self.passed += 1
         else:
             self.failed += 1
-            if self.failed == 1:
-                print_screen(self.app)  # as it stands now: the program is gone by the summary
+            # As it stands now, the program is gone by the summary; again only when it changed.
+            self.shown = print_screen(self.app, self.shown)
 
     def summary(self):
         print(f"{self.passed} passed, {self.failed} failed")
@@ -43,13 +44,16 @@ program_logs = []
 atexit.register(lambda: [os.remove(path) for path in program_logs if os.path.exists(path)])
 
 
-def print_screen(app, lines=80):
-    """What the program shows, as a screen reader reads it."""
+def print_screen(app, before=None, lines=80):
+    """Prints what the program shows, as a screen reader reads it, unless that is before; returns
+    what it shows."""
     if app is None:
-        return
+        return None
     shown = [f"{role}: {name}" for _, role, name, _ in nodes(app) if name][:lines]
-    print(f"--- what the program shows ({len(shown)} named nodes)")
-    print("\n".join(shown))
+    if shown != before:
+        print(f"--- what the program shows ({len(shown)} named nodes); the last click: {last_click}")
+        print("\n".join(shown))
+    return shown
 
 
 def print_program_logs(lines=40):
@@ -157,6 +161,9 @@ def extents(node):
     return box.x, box.y, box.width, box.height
 
 
+last_click = None  # where click() pressed last, and on what
+
+
 def click(node, settle=5):
     """A click at the middle of the node once it has stopped moving: a banner that comes or goes
     above it shifts it, and a click at where it was lands beside it."""
@@ -169,6 +176,8 @@ def click(node, settle=5):
             break
         box = now
     x, y, width, height = box
+    global last_click
+    last_click = f"{node.name!r} at {box}"
     pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "b1c")
 
 
