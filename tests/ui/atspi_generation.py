@@ -7,15 +7,15 @@ Usage: atspi_generation.py PROGRAM EMULATOR
 The emulator listens on the program's compiled-in origin (port 8787) with a fixed pairing code and
 takes 20 s over each clip, so the panel stays past the start of the voice synthesis (6 s). A voice
 sample is put into the program's voice database before it starts, so pairing leads to the feed.
-The offer is picked with the feed's first "Сделать своим голосом" button; without one (no feed
-yet) the script reports itself skipped.
+The offer is picked with the feed's first "Сделать своим голосом" button, pressed through its
+accessible action; without one (no feed yet) the script reports itself skipped.
 """
 import os
 import re
 import sys
 
-from atspi_support import (Checks, attach, click, first, nodes, start_emulator, start_program,
-                           store_voice_sample, type_text, voice_database, wait_for)
+from atspi_support import (Checks, attach, click, first, nodes, press, start_emulator,
+                           start_program, store_voice_sample, type_text, voice_database, wait_for)
 
 CODE = "dev-a11y:rt-a11y"
 SKIPPED = 77
@@ -56,7 +56,9 @@ try:
         print("SKIP the feed shows no offer to voice (the offer feed screen is not built yet)")
         status = SKIPPED
     else:
-        click(pick)
+        # Pressed as a screen reader presses it: this script reads the panel that follows, and
+        # a synthetic click here twice came to nothing late in a full run, the feed unchanged.
+        press(pick)
         found = wait_for(lambda: bar_and_live_region(app), timeout=10)
         checks.check("the panel shows a progress bar and a live region", found is not None)
         if found is not None:

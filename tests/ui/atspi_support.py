@@ -181,6 +181,13 @@ def click(node, settle=5):
     pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "b1c")
 
 
+def press(node):
+    """The node's press action, as a screen reader invokes it."""
+    action = node.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    action.doAction(names.index("press") if "press" in names else 0)
+
+
 def has_state(node, state):
     return node if node.getState().contains(state) else None
 
