@@ -181,6 +181,16 @@ private Q_SLOTS:
         QCOMPARE(firstTab->height(), 40.0);
     }
 
+    // The window-wide scroll bar follows the content: a screen that fits shows none. A bar that
+    // never heard from the content (size 0) would show a stray thumb in the corner.
+    void scrollBarHiddenWhileTheScreenFits()
+    {
+        auto *bar = item("windowScrollBar");
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->property("size").toReal(), 1.0);
+        QVERIFY(!bar->isVisible());
+    }
+
     void invalidCodes_data()
     {
         QTest::addColumn<QString>("code");

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-// The template's ScrollView: the Basic style's builds two scroll bars of its own, one that the
-// window-wide bar here replaces and one that never shows (nothing scrolls sideways).
-import QtQuick.Templates as T
+import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
 // Pairing and onboarding: one column up to 460 wide, centred while it fits, scrolling otherwise.
@@ -16,7 +14,12 @@ T.ScrollView {
     contentHeight: Math.max(availableHeight, column.implicitHeight + 64)
 
     background: Rectangle { color: Theme.color.bg }
-    T.ScrollBar.vertical: VtScrollBar { parent: root; x: root.width - width; height: root.height }
+    T.ScrollBar.vertical: VtScrollBar {
+        objectName: "windowScrollBar"
+        parent: root
+        x: root.width - width
+        height: root.height
+    }
 
     Column {
         id: column

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-// The template's ScrollView: the Basic style's builds two scroll bars of its own, one that the
-// window-wide bar here replaces and one that never shows (nothing scrolls sideways).
-import QtQuick.Templates as T
+import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
 // Feed, clips, viewer, balance and settings: the sidebar, then the scrolling content pane.

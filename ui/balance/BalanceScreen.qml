@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as T
 import QtQuick.Shapes
 import Vitrella.Ui
 
@@ -118,7 +117,7 @@ Column {
             width: parent.width
             spacing: 8
 
-            T.TextField {
+            VtTextField {
                 id: amountField
 
                 objectName: "amountField"
@@ -129,38 +128,15 @@ Column {
                 leftPadding: 12
                 rightPadding: 12
                 placeholderText: "Сумма"
-                placeholderTextColor: Theme.color.textMute
-                color: Theme.color.text
                 font.family: Theme.font.family
                 font.pixelSize: 15
-                selectByMouse: true
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: root.model.amount
                 onTextEdited: root.model.amount = text
                 readOnly: !root.model.amountEditable
-                Accessible.role: Accessible.EditableText
                 Accessible.name: "Сумма"
                 Keys.onReturnPressed: root.model.requestPayout()
                 Keys.onEnterPressed: root.model.requestPayout()
-
-                TextEditMenu { field: amountField }
-                background: Rectangle {
-                    radius: Theme.radius.md
-                    color: Theme.color.surfaceAlt
-                    border.width: 1
-                    border.color: Theme.color.borderStrong
-
-                    Rectangle {
-                        objectName: "focusRing"
-                        anchors.fill: parent
-                        anchors.margins: -3
-                        radius: parent.radius + 3
-                        color: "transparent"
-                        border.width: 3
-                        border.color: Theme.alpha(Theme.color.emerald, 0.18)
-                        visible: amountField.activeFocus
-                    }
-                }
             }
             Button {
                 id: payButton

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as T
 import Vitrella.Ui
 
 // Pairing: paste the code from the Telegram bot, store it, prove it, move on.
@@ -62,7 +61,7 @@ Column {
                 color: Theme.color.textMute
             }
             Item { width: 1; height: 6 }
-            T.TextField {
+            VtTextField {
                 id: codeField
 
                 objectName: "codeField"
@@ -72,38 +71,14 @@ Column {
                 leftPadding: 14
                 rightPadding: 14
                 placeholderText: "Вставьте код из бота"
-                placeholderTextColor: Theme.color.textMute
-                color: Theme.color.text
                 font.family: Theme.font.mono
                 font.pixelSize: 13
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                selectByMouse: true
+                error: root.model.error.length > 0
                 text: root.model.code
                 onTextEdited: root.model.code = text
-                Accessible.role: Accessible.EditableText
                 Accessible.name: "Код привязки"
                 Accessible.description: placeholderText
-
-                TextEditMenu { field: codeField }
-
-                background: Rectangle {
-                    radius: Theme.radius.md
-                    color: Theme.color.surfaceAlt
-                    border.width: 1
-                    border.color: root.model.error.length > 0 ? Theme.color.danger : Theme.color.borderStrong
-
-                    // The field halo: 3 px emerald at 18 % whenever the field holds the focus.
-                    Rectangle {
-                        objectName: "focusRing"
-                        anchors.fill: parent
-                        anchors.margins: -3
-                        radius: parent.radius + 3
-                        color: "transparent"
-                        border.width: 3
-                        border.color: Theme.alpha(Theme.color.emerald, 0.18)
-                        visible: codeField.activeFocus
-                    }
-                }
             }
             Item { width: 1; height: 12 }
             Button {

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as T
+// The template: the Basic style adds nothing to a button but implicit sizes, which are set here.
+import QtQuick.Templates as T
 import Vitrella.Ui
 
 // The action button: variants primary, secondary, ghost and danger; sizes md and lg; inactive

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as T
+// The template: every part the Basic style gives a scroll bar is set here.
+import QtQuick.Templates as T
 import Vitrella.Ui
 
 // The window-wide scroll bar: 10 px, a fully rounded thumb inset by 3 px, darker while hovered.
