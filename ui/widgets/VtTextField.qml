@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-// The template, not the Basic style's field, which only adds a placeholder and a background that
-// this replaces: the pairing screen, the first a promoter sees, then needs nothing of that style.
+// The template: the Basic style's field adds a placeholder and a background, which this sets.
 import QtQuick.Templates as T
 import Vitrella.Ui
 
