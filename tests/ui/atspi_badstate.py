@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 from atspi_support import (Checks, attach, click, die_with_parent, first, has_state, nodes,
-                           start_emulator, start_program, type_text, wait_for)
+                           press, start_emulator, start_program, type_text, wait_for)
 
 import pyatspi
 
@@ -280,7 +280,7 @@ try:
                 wait_for(lambda: has_state(box, pyatspi.STATE_CHECKED))
             # Pressed through its action: the button lies below the fold of the window.
             start = first(app, "push button", "Разрешить микрофон и записать")
-            start.queryAction().doAction(0)
+            press(start)
             alert = wait_for(lambda: first(app, "alert", MIC_FAILED), timeout=15)
             if alert is None:
                 print("     the onboarding screen says:", alert_text(app))
