@@ -10,6 +10,7 @@
 #include "securestoragehandler.h"
 #include "settle.h"
 #include "testkeychain.h"
+#include "testmain.h"
 #include "tokenstore.h"
 #include "voicestore.h"
 
@@ -285,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PairingScreenTest)
+VT_TEST_MAIN(PairingScreenTest)
 #include "tst_pairingscreen.moc"

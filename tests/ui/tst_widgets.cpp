@@ -167,6 +167,53 @@ private Q_SLOTS:
         QCOMPARE(button->opacity(), 1.0);
     }
 
+    // The window's page scrolls as a desktop page does: the wheel moves it and stops at its ends;
+    // a mouse drag over it moves nothing, so a press that drifts on a button still clicks it.
+    void pageScrollsByWheelNotByMouseDrag()
+    {
+        auto page = place(R"(PageFlickable {
+            width: 600; height: 300
+            contentWidth: width; contentHeight: 1200
+            property alias button: button
+            Button {
+                id: button
+                property int presses: 0
+                y: 200; width: 200; text: "Подключить"
+                onClicked: presses++
+            }
+        })");
+        QVERIFY(page);
+        auto *button = page->property("button").value<QQuickItem *>();
+        const auto drag = [this](QPoint from, QPoint to) {
+            QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 8; ++step)
+                QTest::mouseMove(m_window.get(), from + (to - from) * step / 8, 16);
+            QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, to, 16);
+        };
+
+        drag({400, 250}, {400, 20}); // on the page, between its controls
+        const QPoint onButton = button->mapToScene({100, 6}).toPoint();
+        drag(onButton, onButton + QPoint(0, 28));
+        QCOMPARE(page->property("contentY").toReal(), 0.0);
+        QCOMPARE(button->property("presses").toInt(), 1);
+
+        const auto wheel = [this](int angle) {
+            QWheelEvent event({300, 150}, m_window->mapToGlobal(QPointF(300, 150)), {}, {0, angle},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &event);
+        };
+        wheel(120);
+        QTest::qWait(50);
+        QCOMPARE(page->property("contentY").toReal(), 0.0); // nothing above the top
+        wheel(-120);
+        QTRY_VERIFY(page->property("contentY").toReal() > 0);
+        for (int turn = 0; turn < 40; ++turn)
+            wheel(-120);
+        QTRY_COMPARE(page->property("contentY").toReal(), 900.0); // the bottom, not past it
+        QTRY_VERIFY(!page->property("moving").toBool());
+        QCOMPARE(page->property("contentY").toReal(), 900.0);
+    }
+
     // A second press on a button that is already publishing or paying out must do nothing,
     // whatever the press is made with.
     void inactiveButtonTakesNoPress_data()

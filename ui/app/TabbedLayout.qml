@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as T
+import QtQuick.Templates as T
 import Vitrella.Ui
 
 // Feed, clips, viewer, balance and settings: the sidebar, then the scrolling content pane.
@@ -27,31 +27,35 @@ Rectangle {
         function onActiveFocusItemChanged() { pane.reveal(root.Window.activeFocusItem) }
     }
 
-    T.ScrollView {
+    Rectangle {
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        height: parent.height
+        color: Theme.color.bg
+    }
+    PageFlickable {
         id: pane
 
         function reveal(item: Item) {
-            const view = pane.contentItem as Flickable
             let inside = item
             while (inside && inside !== column)
                 inside = inside.parent
-            if (!inside || !view)
+            if (!inside)
                 return
             const margin = 8
-            const area = item.mapToItem(view.contentItem, 0, 0, item.width, item.height)
-            if (area.y - margin < view.contentY)
-                view.contentY = Math.max(0, area.y - margin)
-            else if (area.y + area.height + margin > view.contentY + view.height)
-                view.contentY = Math.min(view.contentHeight - view.height, area.y + area.height + margin - view.height)
+            const area = item.mapToItem(pane.contentItem, 0, 0, item.width, item.height)
+            if (area.y - margin < pane.contentY)
+                pane.contentY = Math.max(0, area.y - margin)
+            else if (area.y + area.height + margin > pane.contentY + pane.height)
+                pane.contentY = Math.min(pane.contentHeight - pane.height, area.y + area.height + margin - pane.height)
         }
 
         anchors.left: sidebar.right
         anchors.right: parent.right
         height: parent.height
-        contentWidth: availableWidth
+        contentWidth: width
         contentHeight: column.implicitHeight + 32 + 56
-        background: Rectangle { color: Theme.color.bg }
-        T.ScrollBar.vertical: VtScrollBar { parent: pane; x: pane.width - width; height: pane.height }
+        T.ScrollBar.vertical: VtScrollBar {}
 
         Column {
             id: column
@@ -59,12 +63,12 @@ Rectangle {
             readonly property real sidePadding: Math.max(24, Math.min(root.width * 0.04, 56))
             // The column's box, its side paddings included, is at most this wide.
             readonly property real maxWidth: Math.max(680, Math.min(root.width * 0.92, 1440))
-            readonly property real boxWidth: Math.min(maxWidth, pane.availableWidth)
+            readonly property real boxWidth: Math.min(maxWidth, pane.width)
 
             objectName: "contentColumn"
             // Whole pixels, so that the cards' hairlines stay sharp.
             width: Math.round(boxWidth - 2 * sidePadding)
-            x: Math.round((pane.availableWidth - width) / 2)
+            x: Math.round((pane.width - width) / 2)
             y: 32
 
             BannerArea {
