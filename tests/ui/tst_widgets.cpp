@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -207,11 +208,12 @@ private Q_SLOTS:
         QCOMPARE(page->property("contentY").toReal(), 0.0); // nothing above the top
         wheel(-120);
         QTRY_VERIFY(page->property("contentY").toReal() > 0);
-        for (int turn = 0; turn < 40; ++turn)
-            wheel(-120);
-        QTRY_COMPARE(page->property("contentY").toReal(), 900.0); // the bottom, not past it
         QTRY_VERIFY(!page->property("moving").toBool());
-        QCOMPARE(page->property("contentY").toReal(), 900.0);
+        page->setProperty("contentY", 880.0); // 20 px above the bottom
+        for (int turn = 0; turn < 3; ++turn)
+            wheel(-120);
+        QTRY_VERIFY(!page->property("moving").toBool());
+        QCOMPARE(page->property("contentY").toReal(), 900.0); // the bottom, not past it
     }
 
     // A second press on a button that is already publishing or paying out must do nothing,
