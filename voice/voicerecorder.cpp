@@ -1,11 +1,9 @@
 #include "voicerecorder.h"
 
-#include "microphoneinput.h"
+#include "mediaframework.h"
 #include "oggopusencoder.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 
 namespace vt {
 namespace {
@@ -162,9 +160,11 @@ std::unique_ptr<AbstractVoiceRecorder> createVoiceRecorder()
     // found; with no audio input at all the start fails as where there is no capture service.
     return std::make_unique<VoiceRecorder>(
         []() -> std::unique_ptr<AudioInput> {
-            if (QMediaDevices::audioInputs().isEmpty())
+            auto &media = mediaFramework();
+            auto microphone = media.hasAudioInput() ? media.createMicrophone() : nullptr;
+            if (!microphone)
                 throw VoiceRecorderUnavailableError();
-            return std::make_unique<MicrophoneInput>();
+            return microphone;
         },
         [] { return std::make_unique<OggOpusEncoder>(); });
 }

@@ -127,6 +127,20 @@ dynamic = run("readelf", "-d", program).stdout
 checks.check("the program carries no library search path of its own",
              "RUNPATH" not in dynamic and "RPATH" not in dynamic)
 
+# The media module, read on first use from the folder the program names relative to its own.
+modules_found = glob.glob(os.path.join(root, "usr", "lib*", "**", "vitrella-media.so"), recursive=True)
+module_dir = os.path.relpath(os.path.dirname(modules_found[0]), os.path.dirname(program)) if modules_found else ""
+exports = run("nm", "-D", "--defined-only", modules_found[0]).stdout if modules_found else ""
+module_dynamic = run("readelf", "-d", modules_found[0]).stdout if modules_found else "RUNPATH"
+# The program holds the folder as a Qt string literal: UTF-16.
+with open(program, "rb") as binary:
+    names_module_dir = module_dir.encode("utf-16-le") in binary.read()
+checks.check("the media module, where the program looks for it, with its entry and no search path",
+             len(modules_found) == 1 and names_module_dir
+             and "vitrellaMediaFramework" in exports and "RUNPATH" not in module_dynamic)
+if not modules_found:
+    print("     no vitrella-media.so under /usr/lib")
+
 wrong = [s for s in ICON_SIZES
          if png_size(os.path.join(share, "icons", "hicolor", f"{s}x{s}", "apps", APP_ID + ".png")) != (s, s)]
 checks.check("the icon in every hicolor size", not wrong)

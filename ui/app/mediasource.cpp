@@ -1,10 +1,10 @@
 #include "mediasource.h"
 
 #include "blobregistry.h"
+#include "mediaframework.h"
 #include "promoterapi.h"
 
 #include <QBuffer>
-#include <QMediaPlayer>
 
 namespace vt {
 namespace {
@@ -27,28 +27,29 @@ QString nameFor(const QString &mimeType)
 
 } // namespace
 
-bool setMediaSource(QMediaPlayer &player, const QString &address, const BlobRegistry &blobs)
+bool setMediaSource(QObject &player, const QString &address, const BlobRegistry &blobs)
 {
     // The buffer of an earlier source goes with it.
     for (auto *old : player.findChildren<QBuffer *>(QStringLiteral("vt-media-buffer"),
                                                     Qt::FindDirectChildrenOnly)) {
         old->deleteLater();
     }
+    auto &media = mediaFramework();
     const QUrl source = mediaSource(address);
     if (source.scheme() == QLatin1String("qrc")) {
-        player.setSource(source);
+        media.setSource(&player, source);
         return true;
     }
     const auto blob = BlobRegistry::isBlobAddress(address) ? blobs.get(address) : std::nullopt;
     if (!blob) {
-        player.setSource(QUrl());
+        media.setSource(&player, QUrl());
         return false;
     }
     auto *buffer = new QBuffer(&player);
     buffer->setObjectName(QStringLiteral("vt-media-buffer"));
     buffer->setData(blob->bytes); // shares the bytes; a release while playing keeps them alive
     buffer->open(QIODevice::ReadOnly);
-    player.setSourceDevice(buffer, QUrl(nameFor(blob->mimeType)));
+    media.setSourceDevice(&player, buffer, QUrl(nameFor(blob->mimeType)));
     return true;
 }
 

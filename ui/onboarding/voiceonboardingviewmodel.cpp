@@ -3,16 +3,15 @@
 #include "action.h"
 #include "blobregistry.h"
 #include "log.h"
+#include "mediaframework.h"
 #include "mediasource.h"
 #include "recordingscript.h"
 #include "reviewaudio.h"
 #include "voicerecorder.h"
 #include "voicestore.h"
 
-#include <QAudioOutput>
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QMediaPlayer>
 
 #include <cmath>
 
@@ -26,14 +25,12 @@ VoiceOnboardingViewModel::VoiceOnboardingViewModel(ServicesPtr services,
     : QObject(parent)
     , m_services(std::move(services))
     , m_recorder(std::move(recorder))
-    , m_player(new QMediaPlayer(this))
-{
-    m_player->setAudioOutput(new QAudioOutput(m_player));
-}
+    , m_player(mediaFramework().createPlayer(this))
+{}
 
 VoiceOnboardingViewModel::~VoiceOnboardingViewModel()
 {
-    m_player->stop();
+    mediaFramework().stop(m_player);
     releasePlayback();
 }
 
@@ -160,7 +157,7 @@ void VoiceOnboardingViewModel::rerecord()
 {
     if (m_phase != Phase::Review || m_saving)
         return;
-    m_player->stop();
+    mediaFramework().stop(m_player);
     releasePlayback();
     setTake(std::nullopt, std::nullopt);
     setPhase(Phase::Intro);

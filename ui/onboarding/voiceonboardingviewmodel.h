@@ -4,7 +4,6 @@
 #include "services.h"
 #include "voicesample.h"
 
-#include <QMediaPlayer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,7 +41,7 @@ class VoiceOnboardingViewModel : public QObject
     Q_PROPERTY(QStringList warnings READ warnings NOTIFY assessmentChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
-    Q_PROPERTY(QMediaPlayer *player READ player CONSTANT)
+    Q_PROPERTY(QObject *player READ player CONSTANT)
     Q_PROPERTY(QString consentPhrase READ consentPhrase CONSTANT)
     Q_PROPERTY(QString readingText READ readingText CONSTANT)
 public:
@@ -81,7 +80,7 @@ public:
     QStringList warnings() const;
     bool saving() const { return m_saving; }
     bool canSave() const;
-    QMediaPlayer *player() const { return m_player; }
+    QObject *player() const { return m_player; } // a QMediaPlayer
     QString consentPhrase() const;
     QString readingText() const;
     // The blob address the review player plays; empty outside review.
@@ -123,7 +122,7 @@ private:
 
     ServicesPtr m_services;
     std::unique_ptr<AbstractVoiceRecorder> m_recorder;
-    QMediaPlayer *m_player;
+    QObject *m_player;
 
     Phase m_phase = Phase::Intro;
     bool m_biometric = false;

@@ -2,12 +2,11 @@
 
 #include "action.h"
 #include "blobregistry.h"
+#include "mediaframework.h"
 #include "mediasource.h"
 #include "promoterapi.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
-#include <QMediaPlayer>
 #include <QPointer>
 
 namespace vt {
@@ -15,15 +14,13 @@ namespace vt {
 ClipViewerViewModel::ClipViewerViewModel(ServicesPtr services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_player(new QMediaPlayer(this))
+    , m_player(mediaFramework().createPlayer(this))
     , m_channels{QStringLiteral("telegram")}
-{
-    m_player->setAudioOutput(new QAudioOutput(m_player));
-}
+{}
 
 ClipViewerViewModel::~ClipViewerViewModel()
 {
-    m_player->stop();
+    mediaFramework().stop(m_player);
     releaseVideo();
 }
 
@@ -105,7 +102,7 @@ void ClipViewerViewModel::showVideo(const QString &address)
     m_videoAddress = address;
     // Paused rather than stopped: the first picture and the length show before the first press.
     if (setMediaSource(*m_player, address, m_services->blobs()))
-        m_player->pause();
+        mediaFramework().pause(m_player);
     Q_EMIT videoChanged();
 }
 
@@ -113,7 +110,7 @@ void ClipViewerViewModel::releaseVideo()
 {
     if (m_videoAddress.isEmpty())
         return;
-    m_player->setSource(QUrl());
+    mediaFramework().setSource(m_player, QUrl());
     m_services->blobs().release(m_videoAddress); // built-in addresses are left alone
     m_videoAddress.clear();
     Q_EMIT videoChanged();

@@ -12,8 +12,6 @@
 
 #include <optional>
 
-class QMediaPlayer;
-
 namespace vt {
 
 // One generated clip: its metadata and video, loaded side by side; where to publish it (the
@@ -37,7 +35,7 @@ class ClipViewerViewModel : public QObject
     Q_PROPERTY(QString caption READ caption NOTIFY metaChanged)
     Q_PROPERTY(QString videoAddress READ videoAddress NOTIFY videoChanged)
     Q_PROPERTY(QString videoError READ videoError NOTIFY videoChanged)
-    Q_PROPERTY(QMediaPlayer *player READ player CONSTANT)
+    Q_PROPERTY(QObject *player READ player CONSTANT)
     Q_PROPERTY(bool approved READ approved WRITE setApproved NOTIFY formChanged)
     Q_PROPERTY(QStringList channels READ channels NOTIFY formChanged)
     Q_PROPERTY(QString publishLabel READ publishLabel NOTIFY formChanged)
@@ -65,7 +63,7 @@ public:
     QString caption() const;
     QString videoAddress() const { return m_videoAddress; }
     QString videoError() const { return m_videoError; }
-    QMediaPlayer *player() const { return m_player; }
+    QObject *player() const { return m_player; } // a QMediaPlayer
     bool approved() const { return m_approved; }
     void setApproved(bool approved);
     QStringList channels() const { return m_channels; }
@@ -97,7 +95,7 @@ private:
     void releaseVideo();
 
     ServicesPtr m_services;
-    QMediaPlayer *m_player;
+    QObject *m_player;
     QString m_jobId;
     // Counts the jobs shown, so that answers for an earlier one are known.
     quint64 m_generation = 0;
