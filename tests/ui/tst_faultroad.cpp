@@ -442,15 +442,20 @@ private:
     {
         auto *card = item("clip-" + kDeletedClip);
         QVERIFY(card);
-        // A card that has just come back may still be settling into place under the error line:
-        // press its menu until the menu shows.
-        for (int press = 0; press < 5 && !visible("deleteItem"); ++press) {
-            m_scene.click(vt::test::findItem(card, "menu"));
-            if (QTest::qWaitFor([this] { return visible("deleteItem"); }, 1000))
+        auto *menuButton = vt::test::findItem(card, "menu");
+        QVERIFY(menuButton);
+        // This card's own menu: while the list settles under the error line, a press meant for
+        // this card's menu can land on the card below it and open that one's.
+        auto *menu = menuButton->findChild<QObject *>("clipMenu");
+        QVERIFY(menu);
+        const auto open = [menu] { return menu->property("opened").toBool(); };
+        for (int press = 0; press < 5 && !open(); ++press) {
+            m_scene.click(menuButton);
+            if (QTest::qWaitFor(open, 1000))
                 break;
         }
-        QVERIFY(visible("deleteItem"));
-        m_scene.click("deleteItem");
+        QVERIFY(open());
+        m_scene.click(menu->property("contentItem").value<QQuickItem *>());
         QTRY_VERIFY(!item("clip-" + kDeletedClip));
         QTRY_VERIFY(visible("undoToast"));
     }
