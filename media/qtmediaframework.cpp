@@ -11,6 +11,13 @@
 namespace vt {
 namespace {
 
+// Players of another framework (none) are left alone.
+template<typename Action> void withPlayer(QObject *player, Action action)
+{
+    if (auto *media = qobject_cast<QMediaPlayer *>(player))
+        action(*media);
+}
+
 class QtMediaFramework final : public MediaFramework
 {
 public:
@@ -22,23 +29,19 @@ public:
     }
     void setSource(QObject *player, const QUrl &source) override
     {
-        if (auto *media = qobject_cast<QMediaPlayer *>(player))
-            media->setSource(source);
+        withPlayer(player, [&](QMediaPlayer &media) { media.setSource(source); });
     }
     void setSourceDevice(QObject *player, QIODevice *device, const QUrl &name) override
     {
-        if (auto *media = qobject_cast<QMediaPlayer *>(player))
-            media->setSourceDevice(device, name);
+        withPlayer(player, [&](QMediaPlayer &media) { media.setSourceDevice(device, name); });
     }
     void pause(QObject *player) override
     {
-        if (auto *media = qobject_cast<QMediaPlayer *>(player))
-            media->pause();
+        withPlayer(player, [](QMediaPlayer &media) { media.pause(); });
     }
     void stop(QObject *player) override
     {
-        if (auto *media = qobject_cast<QMediaPlayer *>(player))
-            media->stop();
+        withPlayer(player, [](QMediaPlayer &media) { media.stop(); });
     }
 
     bool hasAudioInput() override { return !QMediaDevices::audioInputs().isEmpty(); }

@@ -33,8 +33,14 @@ public:
 QStringList candidates()
 {
     const QString name = QStringLiteral(VT_MEDIA_MODULE_NAME);
-    QStringList paths{QDir(QCoreApplication::applicationDirPath())
-                          .filePath(QStringLiteral(VT_MEDIA_MODULE_RELATIVE_DIR "/") + name)};
+    QStringList paths;
+    // Empty before the application object exists: a relative path would be looked for in the
+    // working folder.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (!programDir.isEmpty()) {
+        paths.append(QDir::cleanPath(
+            QDir(programDir).filePath(QStringLiteral(VT_MEDIA_MODULE_RELATIVE_DIR "/") + name)));
+    }
 #ifdef VT_MEDIA_MODULE_BUILD_DIR
     paths.append(QStringLiteral(VT_MEDIA_MODULE_BUILD_DIR "/") + name);
 #endif
@@ -46,7 +52,9 @@ MediaFramework *load()
     QStringList failures;
     for (const QString &path : candidates()) {
         QLibrary module(path);
-        // Never unloaded: players and microphones of the module live until the process ends.
+        // Never unloaded, not even at exit: players and microphones of the module may live until
+        // the process ends.
+        module.setLoadHints(QLibrary::PreventUnloadHint);
         if (auto entry = reinterpret_cast<VtMediaFrameworkEntry>(module.resolve(kEntry)))
             return entry();
         failures.append(module.errorString());

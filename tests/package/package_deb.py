@@ -137,7 +137,8 @@ with open(program, "rb") as binary:
     names_module_dir = module_dir.encode("utf-16-le") in binary.read()
 checks.check("the media module, where the program looks for it, with its entry and no search path",
              len(modules_found) == 1 and names_module_dir
-             and "vitrellaMediaFramework" in exports and "RUNPATH" not in module_dynamic)
+             and "vitrellaMediaFramework" in exports
+             and "RUNPATH" not in module_dynamic and "RPATH" not in module_dynamic)
 if not modules_found:
     print("     no vitrella-media.so under /usr/lib")
 

@@ -13,6 +13,7 @@
 #include "services.h"
 #include "settle.h"
 #include "testkeychain.h"
+#include "testmain.h"
 #include "tokenstore.h"
 #include "voicedatabase.h"
 #include "voicekeystore.h"
@@ -460,5 +461,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(FeedScreenTest)
+VT_TEST_MAIN(FeedScreenTest)
 #include "tst_feedscreen.moc"

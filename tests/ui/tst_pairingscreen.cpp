@@ -15,6 +15,7 @@
 #include "voicestore.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -87,6 +88,19 @@ private Q_SLOTS:
         QVERIFY(m_scene.open());
     }
     void cleanup() { m_scene.close(); }
+
+    // The pairing screen shows without the media framework: Qt Multimedia and the sound server's
+    // client library are read only when a screen needs a player or a take.
+    void startLoadsNoMediaFramework()
+    {
+        QVERIFY(item("screen-pairing"));
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(!mapped.contains("libQt6Multimedia"));
+        QVERIFY(!mapped.contains("libpulse"));
+        QVERIFY(!mapped.contains("vitrella-media"));
+    }
 
     void goodCodeLeadsOn_data()
     {

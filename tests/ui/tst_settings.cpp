@@ -13,6 +13,7 @@
 #include "settingsviewmodel.h"
 #include "settle.h"
 #include "testkeychain.h"
+#include "testmain.h"
 #include "testservices.h"
 #include "tokenstore.h"
 #include "voicedatabase.h"
@@ -404,5 +405,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SettingsTest)
+VT_TEST_MAIN(SettingsTest)
 #include "tst_settings.moc"

@@ -19,7 +19,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -104,6 +103,45 @@ private:
         return holder ? holder->property("result") : QVariant();
     }
 
+    // A page 900 px taller than its window, with a button on it.
+    std::unique_ptr<QQuickItem> placePage()
+    {
+        return place(R"(PageFlickable {
+            width: 600; height: 300
+            contentWidth: width; contentHeight: 1200
+            property alias button: button
+            // The extremes the page reaches.
+            property real lowest: 0
+            property real highest: 0
+            onContentYChanged: {
+                lowest = Math.min(lowest, contentY)
+                highest = Math.max(highest, contentY)
+            }
+            Button {
+                id: button
+                property int presses: 0
+                y: 200; width: 200; text: "Подключить"
+                onClicked: presses++
+            }
+        })");
+    }
+    // A drag of the mouse in eight steps.
+    void mouseDrag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(m_window.get(), from + (to - from) * step / 8, 16);
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, to, 16);
+    }
+    void wheel(int angle)
+    {
+        QWindowSystemInterface::handleWheelEvent(m_window.get(), QPointF(300, 150),
+                                                 m_window->mapToGlobal(QPointF(300, 150)), {},
+                                                 {0, angle});
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QTest::qWait(20);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -168,52 +206,53 @@ private Q_SLOTS:
         QCOMPARE(button->opacity(), 1.0);
     }
 
-    // The window's page scrolls as a desktop page does: the wheel moves it and stops at its ends;
-    // a mouse drag over it moves nothing, so a press that drifts on a button still clicks it.
-    void pageScrollsByWheelNotByMouseDrag()
+    // The window's page scrolls as a desktop page does: a drag of the mouse over it moves
+    // nothing, so a press that drifts on a button still clicks it.
+    void mouseDragLeavesThePage()
     {
-        auto page = place(R"(PageFlickable {
-            width: 600; height: 300
-            contentWidth: width; contentHeight: 1200
-            property alias button: button
-            Button {
-                id: button
-                property int presses: 0
-                y: 200; width: 200; text: "Подключить"
-                onClicked: presses++
-            }
-        })");
+        auto page = placePage();
         QVERIFY(page);
         auto *button = page->property("button").value<QQuickItem *>();
-        const auto drag = [this](QPoint from, QPoint to) {
-            QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
-            for (int step = 1; step <= 8; ++step)
-                QTest::mouseMove(m_window.get(), from + (to - from) * step / 8, 16);
-            QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, to, 16);
-        };
 
-        drag({400, 250}, {400, 20}); // on the page, between its controls
+        mouseDrag({400, 250}, {400, 20}); // on the page, between its controls
         const QPoint onButton = button->mapToScene({100, 6}).toPoint();
-        drag(onButton, onButton + QPoint(0, 28));
+        mouseDrag(onButton, onButton + QPoint(0, 28));
         QCOMPARE(page->property("contentY").toReal(), 0.0);
         QCOMPARE(button->property("presses").toInt(), 1);
+    }
 
-        const auto wheel = [this](int angle) {
-            QWheelEvent event({300, 150}, m_window->mapToGlobal(QPointF(300, 150)), {}, {0, angle},
-                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(m_window.get(), &event);
-        };
-        wheel(120);
-        QTest::qWait(50);
-        QCOMPARE(page->property("contentY").toReal(), 0.0); // nothing above the top
-        wheel(-120);
+    // A finger on a touch screen still flicks the page.
+    void fingerFlicksThePage()
+    {
+        auto page = placePage();
+        QVERIFY(page);
+        const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+        QTest::touchEvent(m_window.get(), screen.get()).press(0, {400, 250});
+        for (int step = 1; step <= 8; ++step) {
+            QTest::qWait(16);
+            QTest::touchEvent(m_window.get(), screen.get()).move(0, {400, 250 - 25 * step});
+        }
+        QTest::touchEvent(m_window.get(), screen.get()).release(0, {400, 50});
         QTRY_VERIFY(page->property("contentY").toReal() > 0);
-        QTRY_VERIFY(!page->property("moving").toBool());
-        page->setProperty("contentY", 880.0); // 20 px above the bottom
+    }
+
+    // The wheel moves the page and it stops at its ends, without overshooting and springing back.
+    void wheelStopsAtThePageEnds()
+    {
+        auto page = placePage();
+        QVERIFY(page);
+        page->setProperty("contentY", 20.0);
+        for (int turn = 0; turn < 3; ++turn)
+            wheel(120);
+        QTRY_COMPARE(page->property("contentY").toReal(), 0.0);
+        page->setProperty("contentY", 880.0);
         for (int turn = 0; turn < 3; ++turn)
             wheel(-120);
+        QTRY_COMPARE(page->property("contentY").toReal(), 900.0);
         QTRY_VERIFY(!page->property("moving").toBool());
-        QCOMPARE(page->property("contentY").toReal(), 900.0); // the bottom, not past it
+        QCOMPARE(page->property("contentY").toReal(), 900.0);
+        QCOMPARE(page->property("lowest").toReal(), 0.0);
+        QCOMPARE(page->property("highest").toReal(), 900.0);
     }
 
     // A second press on a button that is already publishing or paying out must do nothing,

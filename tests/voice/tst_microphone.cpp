@@ -6,6 +6,7 @@
 #include "oggdecode.h"
 #include "recordingscript.h"
 #include "settle.h"
+#include "testmain.h"
 #include "voicerecorder.h"
 
 #include <QElapsedTimer>
@@ -105,5 +106,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(MicrophoneTest)
+VT_TEST_GUILESS_MAIN(MicrophoneTest)
 #include "tst_microphone.moc"

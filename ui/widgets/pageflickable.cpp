@@ -6,8 +6,10 @@
 namespace vt {
 namespace {
 
-// A mouse event from a mouse, not one Qt made from a touch.
-bool fromMouse(const QEvent *event)
+// Whether the mouse event is one Qt made from a finger on a touch screen. Only those may drag the
+// page: a mouse, and whatever else moves the pointer (Wayland reports a plain mouse as coming from
+// its touchpad device), never does.
+bool fromFinger(const QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -15,10 +17,10 @@ bool fromMouse(const QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         const auto *device = static_cast<const QMouseEvent *>(event)->pointingDevice();
-        return device && device->type() == QInputDevice::DeviceType::Mouse;
+        return device && device->type() == QInputDevice::DeviceType::TouchScreen;
     }
     default:
-        return false;
+        return true; // not a mouse event: the Flickable's own handling stands
     }
 }
 
@@ -30,20 +32,21 @@ PageFlickable::PageFlickable(QQuickItem *parent)
     setBoundsBehavior(StopAtBounds);
 }
 
-// The page watches what goes to its content only to take a drag over; from a mouse it lets it be.
+// The page watches what goes to its content only to take a drag over; from the pointer it lets it
+// be.
 bool PageFlickable::childMouseEventFilter(QQuickItem *item, QEvent *event)
 {
-    if (fromMouse(event))
+    if (!fromFinger(event))
         return false;
     return QQuickFlickable::childMouseEventFilter(item, event);
 }
 
-// A press of the mouse on the page itself, between its controls, only stops a scroll under way
+// A press of the pointer on the page itself, between its controls, only stops a scroll under way
 // (the Flickable takes it for that); the drag that follows moves nothing, and the release ends the
 // press when the grab goes.
 void PageFlickable::mouseMoveEvent(QMouseEvent *event)
 {
-    if (fromMouse(event)) {
+    if (!fromFinger(event)) {
         event->accept();
         return;
     }
@@ -52,7 +55,7 @@ void PageFlickable::mouseMoveEvent(QMouseEvent *event)
 
 void PageFlickable::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (fromMouse(event)) {
+    if (!fromFinger(event)) {
         event->accept();
         return;
     }

@@ -6,9 +6,10 @@
 namespace vt {
 
 // The window's scrolling page, moved as a desktop page is: by the wheel, the scroll bar and the
-// keyboard's focus, and never past its ends. A mouse drag does not move it: it selects text or
-// leaves a button as it does anywhere else on the desktop, and a press that drifts a few pixels
-// still clicks. A drag of a finger on a touch screen still flicks it.
+// layout's own scrolling to the control that takes the keyboard's focus, and never past its ends.
+// A drag of the pointer does not move it: it selects text or leaves a button as it does anywhere
+// else on the desktop, and a press that drifts a few pixels still clicks. A drag of a finger on a
+// touch screen still flicks it.
 class PageFlickable : public QQuickFlickable
 {
     Q_OBJECT
