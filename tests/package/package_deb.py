@@ -129,18 +129,21 @@ checks.check("the program carries no library search path of its own",
 
 # The media module, read on first use from the folder the program names relative to its own.
 modules_found = glob.glob(os.path.join(root, "usr", "lib*", "**", "vitrella-media.so"), recursive=True)
-module_dir = os.path.relpath(os.path.dirname(modules_found[0]), os.path.dirname(program)) if modules_found else ""
-exports = run("nm", "-D", "--defined-only", modules_found[0]).stdout if modules_found else ""
-module_dynamic = run("readelf", "-d", modules_found[0]).stdout if modules_found else "RUNPATH"
-# The program holds the folder as a Qt string literal: UTF-16.
-with open(program, "rb") as binary:
-    names_module_dir = module_dir.encode("utf-16-le") in binary.read()
+module_ok = False
+if len(modules_found) == 1:
+    module = modules_found[0]
+    module_dir = os.path.relpath(os.path.dirname(module), os.path.dirname(program))
+    # The program holds the folder as a Qt string literal: UTF-16.
+    with open(program, "rb") as binary:
+        names_module_dir = module_dir.encode("utf-16-le") in binary.read()
+    module_dynamic = run("readelf", "-d", module).stdout
+    module_ok = (names_module_dir
+                 and "vitrellaMediaFramework" in run("nm", "-D", "--defined-only", module).stdout
+                 and "RUNPATH" not in module_dynamic and "RPATH" not in module_dynamic)
+else:
+    print("     vitrella-media.so under /usr/lib:", modules_found or "none")
 checks.check("the media module, where the program looks for it, with its entry and no search path",
-             len(modules_found) == 1 and names_module_dir
-             and "vitrellaMediaFramework" in exports
-             and "RUNPATH" not in module_dynamic and "RPATH" not in module_dynamic)
-if not modules_found:
-    print("     no vitrella-media.so under /usr/lib")
+             module_ok)
 
 wrong = [s for s in ICON_SIZES
          if png_size(os.path.join(share, "icons", "hicolor", f"{s}x{s}", "apps", APP_ID + ".png")) != (s, s)]

@@ -28,9 +28,7 @@ Rectangle {
     }
 
     Rectangle {
-        anchors.left: sidebar.right
-        anchors.right: parent.right
-        height: parent.height
+        anchors.fill: pane
         color: Theme.color.bg
     }
     PageFlickable {
