@@ -11,6 +11,20 @@ function(vt_project_target target)
     endif()
 endfunction()
 
+# vt_system_library(<target> <imported library>): <target> calls the library through
+# core/systemlibrary.h, which reads it on first use on Linux. There the target takes only the
+# library's headers; elsewhere it links the library.
+function(vt_system_library target library)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_include_directories(${target} PRIVATE
+            $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_options(${target} PRIVATE
+            $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+    else()
+        target_link_libraries(${target} PRIVATE ${library})
+    endif()
+endfunction()
+
 function(vt_compile_settings target no_sanitize)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
     if(VITRELLA_SANITIZE AND NOT no_sanitize)

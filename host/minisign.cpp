@@ -1,5 +1,6 @@
 #include "minisign.h"
 
+#include "systemlibrary.h"
 #include "updateerror.h"
 
 #include <algorithm>
@@ -19,24 +20,37 @@ constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 constexpr std::size_t kMaxTrustedComment = 8192;
 constexpr std::size_t kMaxFileText = 64 * 1024;
 
-void initSodium()
+// libsodium, read when an update's signature is first read.
+struct Sodium {
+    SystemLibrary library{"libsodium.so.23"};
+    VT_SYSTEM_ENTRY(sodium_init);
+    VT_SYSTEM_ENTRY(sodium_base642bin);
+    VT_SYSTEM_ENTRY(crypto_generichash);
+    VT_SYSTEM_ENTRY(crypto_sign_verify_detached);
+};
+
+const Sodium &sodium()
 {
+    static const Sodium entries;
+    if (!entries.library.complete())
+        throw UpdateError("The signature library could not be read: " + entries.library.failure());
     static std::once_flag once;
     std::call_once(once, [] {
-        if (sodium_init() < 0)
+        if (entries.sodium_init() < 0)
             throw UpdateError("The signature library could not start");
     });
+    return entries;
 }
 
 // Strict base64 with padding: any other character, or text left over, is no encoding.
 std::optional<std::vector<unsigned char>> decodeBase64(std::string_view text)
 {
-    initSodium();
+    const Sodium &lib = sodium();
     std::vector<unsigned char> out(text.size() / 4 * 3 + 3);
     std::size_t length = 0;
     const char *end = nullptr;
-    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (lib.sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length,
+                              &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         end != text.data() + text.size())
         return std::nullopt;
     out.resize(length);
@@ -144,7 +158,7 @@ MinisignSignature MinisignSignature::fromBase64File(std::string_view base64)
 void verifyMinisign(const MinisignPublicKey &key, const MinisignSignature &signature,
                     const QByteArray &data)
 {
-    initSodium();
+    const Sodium &lib = sodium();
     if (signature.keyId != key.keyId)
         throw UpdateError("The package was signed with another key");
 
@@ -152,14 +166,14 @@ void verifyMinisign(const MinisignPublicKey &key, const MinisignSignature &signa
     int verified = -1;
     if (signature.prehashed) {
         std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-        crypto_generichash(digest.data(), digest.size(), bytes,
-                           static_cast<std::size_t>(data.size()), nullptr, 0);
-        verified = crypto_sign_verify_detached(signature.signature.data(), digest.data(),
-                                               digest.size(), key.key.data());
+        lib.crypto_generichash(digest.data(), digest.size(), bytes,
+                               static_cast<std::size_t>(data.size()), nullptr, 0);
+        verified = lib.crypto_sign_verify_detached(signature.signature.data(), digest.data(),
+                                                   digest.size(), key.key.data());
     } else {
         verified =
-            crypto_sign_verify_detached(signature.signature.data(), bytes,
-                                        static_cast<std::size_t>(data.size()), key.key.data());
+            lib.crypto_sign_verify_detached(signature.signature.data(), bytes,
+                                            static_cast<std::size_t>(data.size()), key.key.data());
     }
     if (verified != 0)
         throw UpdateError("The package's signature does not verify");
@@ -168,8 +182,8 @@ void verifyMinisign(const MinisignPublicKey &key, const MinisignSignature &signa
     // signature taken from another file's, fails here.
     std::vector<unsigned char> signed_(signature.signature.begin(), signature.signature.end());
     signed_.insert(signed_.end(), signature.trustedComment.begin(), signature.trustedComment.end());
-    if (crypto_sign_verify_detached(signature.globalSignature.data(), signed_.data(),
-                                    signed_.size(), key.key.data()) != 0)
+    if (lib.crypto_sign_verify_detached(signature.globalSignature.data(), signed_.data(),
+                                        signed_.size(), key.key.data()) != 0)
         throw UpdateError("The signature's trusted comment does not verify");
 }
 

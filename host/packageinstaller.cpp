@@ -2,6 +2,7 @@
 
 #include "installation.h"
 #include "log.h"
+#include "systemlibrary.h"
 #include "updateerror.h"
 
 #include <QTemporaryDir>
@@ -26,17 +27,55 @@ namespace {
 
 constexpr const char *kMoveFailed = "Failed to move the new app into place";
 
-struct ReadArchive {
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-struct DiskWriter {
-    void operator()(archive *a) const { archive_write_free(a); }
-};
-
 [[noreturn]] void refuse(const std::string &why)
 {
     throw UpdateError("The package cannot be installed: " + why);
 }
+
+// libarchive, read when the first package is unpacked.
+struct LibArchive {
+    SystemLibrary library{"libarchive.so.13"};
+    VT_SYSTEM_ENTRY(archive_entry_filetype);
+    VT_SYSTEM_ENTRY(archive_entry_hardlink);
+    VT_SYSTEM_ENTRY(archive_entry_pathname);
+    VT_SYSTEM_ENTRY(archive_entry_perm);
+    VT_SYSTEM_ENTRY(archive_entry_set_hardlink);
+    VT_SYSTEM_ENTRY(archive_entry_set_pathname);
+    VT_SYSTEM_ENTRY(archive_entry_set_perm);
+    VT_SYSTEM_ENTRY(archive_entry_size);
+    VT_SYSTEM_ENTRY(archive_entry_symlink);
+    VT_SYSTEM_ENTRY(archive_error_string);
+    VT_SYSTEM_ENTRY(archive_filter_code);
+    VT_SYSTEM_ENTRY(archive_read_data_block);
+    VT_SYSTEM_ENTRY(archive_read_free);
+    VT_SYSTEM_ENTRY(archive_read_new);
+    VT_SYSTEM_ENTRY(archive_read_next_header);
+    VT_SYSTEM_ENTRY(archive_read_open_memory);
+    VT_SYSTEM_ENTRY(archive_read_support_filter_gzip);
+    VT_SYSTEM_ENTRY(archive_read_support_format_tar);
+    VT_SYSTEM_ENTRY(archive_write_close);
+    VT_SYSTEM_ENTRY(archive_write_data_block);
+    VT_SYSTEM_ENTRY(archive_write_disk_new);
+    VT_SYSTEM_ENTRY(archive_write_disk_set_options);
+    VT_SYSTEM_ENTRY(archive_write_finish_entry);
+    VT_SYSTEM_ENTRY(archive_write_free);
+    VT_SYSTEM_ENTRY(archive_write_header);
+};
+
+const LibArchive &libarchive()
+{
+    static const LibArchive entries;
+    if (!entries.library.complete())
+        refuse("the archive library could not be read: " + entries.library.failure());
+    return entries;
+}
+
+struct ReadArchive {
+    void operator()(archive *a) const { libarchive().archive_read_free(a); }
+};
+struct DiskWriter {
+    void operator()(archive *a) const { libarchive().archive_write_free(a); }
+};
 
 // An entry's name as a path below the archive's root: relative, without "..", "." steps dropped.
 fs::path entryPath(const char *name)
@@ -100,7 +139,7 @@ fs::path hardLinkTarget(const fs::path &link, const char *target)
 // The library's own account of what went wrong, when it gives one.
 [[noreturn]] void refuse(archive *from, const char *otherwise)
 {
-    const char *text = archive_error_string(from);
+    const char *text = libarchive().archive_error_string(from);
     refuse(text ? text : otherwise);
 }
 
@@ -116,12 +155,13 @@ void copyData(archive *reader, archive *writer)
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        const int status = libarchive().archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             return;
         if (!passed(status))
             refuse(reader, "its data cannot be read");
-        if (!passed(static_cast<int>(archive_write_data_block(writer, block, size, offset))))
+        if (!passed(static_cast<int>(
+                libarchive().archive_write_data_block(writer, block, size, offset))))
             refuse(writer, "its data cannot be written");
     }
 }
@@ -181,29 +221,30 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
     if (gzipTar.isEmpty())
         refuse("it is empty");
     const fs::path root = fs::canonical(into);
+    const LibArchive &lib = libarchive();
 
-    std::unique_ptr<archive, ReadArchive> reader(archive_read_new());
-    archive_read_support_filter_gzip(reader.get());
-    archive_read_support_format_tar(reader.get());
-    if (archive_read_open_memory(reader.get(), gzipTar.constData(),
-                                 static_cast<size_t>(gzipTar.size())) != ARCHIVE_OK)
+    std::unique_ptr<archive, ReadArchive> reader(lib.archive_read_new());
+    lib.archive_read_support_filter_gzip(reader.get());
+    lib.archive_read_support_format_tar(reader.get());
+    if (lib.archive_read_open_memory(reader.get(), gzipTar.constData(),
+                                     static_cast<size_t>(gzipTar.size())) != ARCHIVE_OK)
         refuse("it is not a gzip-compressed tar archive");
 
     // Names are checked here and made absolute below the root, so the writer's own guards (no
     // "..", nothing written through a link) are a second line rather than the only one.
-    std::unique_ptr<archive, DiskWriter> writer(archive_write_disk_new());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    std::unique_ptr<archive, DiskWriter> writer(lib.archive_write_disk_new());
+    lib.archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                                                         ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                         ARCHIVE_EXTRACT_SECURE_NODOTDOT);
 
     std::optional<fs::path> top;
     archive_entry *entry = nullptr;
     int status = ARCHIVE_OK;
-    while (passed(status = archive_read_next_header(reader.get(), &entry))) {
-        if (archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_GZIP)
+    while (passed(status = lib.archive_read_next_header(reader.get(), &entry))) {
+        if (lib.archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_GZIP)
             refuse("it is not gzip-compressed");
-        const fs::path name = entryPath(archive_entry_pathname(entry));
-        const auto type = archive_entry_filetype(entry);
+        const fs::path name = entryPath(lib.archive_entry_pathname(entry));
+        const auto type = lib.archive_entry_filetype(entry);
         if (name.empty()) {
             if (type != AE_IFDIR)
                 refuse("an entry has no name");
@@ -216,7 +257,7 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
         if (depthOf(name) == 1 && type != AE_IFDIR)
             refuse("its top-level entry is not a folder");
 
-        if (const char *hardlink = archive_entry_hardlink(entry)) {
+        if (const char *hardlink = lib.archive_entry_hardlink(entry)) {
             const fs::path target = hardLinkTarget(name, hardlink);
             // The library links to a symbolic link itself, not to what it leads to: that would be
             // a second symbolic link whose depth was never checked. Only a regular file that the
@@ -226,26 +267,26 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
             std::error_code error;
             if (!fs::is_regular_file(fs::symlink_status(root / target, error)))
                 refuse("the hard link " + name.string() + " is not to a file of the package");
-            archive_entry_set_hardlink(entry, (root / target).c_str());
+            lib.archive_entry_set_hardlink(entry, (root / target).c_str());
         } else if (type == AE_IFLNK) {
-            checkLink(name, archive_entry_symlink(entry));
+            checkLink(name, lib.archive_entry_symlink(entry));
         } else if (type != AE_IFREG && type != AE_IFDIR) {
             refuse("the entry " + name.string() + " is not a file, folder or link");
         }
-        archive_entry_set_pathname(entry, (root / name).c_str());
+        lib.archive_entry_set_pathname(entry, (root / name).c_str());
         // No set-user-id, set-group-id or writable-by-others bits from a package.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
+        lib.archive_entry_set_perm(entry, lib.archive_entry_perm(entry) & 0755);
 
-        if (!passed(archive_write_header(writer.get(), entry)))
+        if (!passed(lib.archive_write_header(writer.get(), entry)))
             refuse(writer.get(), "an entry cannot be written");
-        if (archive_entry_size(entry) > 0)
+        if (lib.archive_entry_size(entry) > 0)
             copyData(reader.get(), writer.get());
-        if (!passed(archive_write_finish_entry(writer.get())))
+        if (!passed(lib.archive_write_finish_entry(writer.get())))
             refuse(writer.get(), "an entry cannot be written");
     }
     if (status != ARCHIVE_EOF)
         refuse(reader.get(), "it is not a readable tar archive");
-    if (!passed(archive_write_close(writer.get())))
+    if (!passed(lib.archive_write_close(writer.get())))
         refuse("its folders cannot be finished");
     if (!top)
         refuse("it holds no application");

@@ -1,6 +1,7 @@
 #include "aesgcm.h"
 
 #include "error.h"
+#include "systemlibrary.h"
 
 #include <memory>
 #include <openssl/evp.h>
@@ -11,11 +12,40 @@ namespace {
 
 constexpr int kTagBytes = 16;
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+// libcrypto, read when the voice is first sealed or opened.
+struct Crypto {
+    SystemLibrary library{"libcrypto.so.3"};
+    VT_SYSTEM_ENTRY(EVP_CIPHER_CTX_new);
+    VT_SYSTEM_ENTRY(EVP_CIPHER_CTX_free);
+    VT_SYSTEM_ENTRY(EVP_CIPHER_CTX_ctrl);
+    VT_SYSTEM_ENTRY(EVP_aes_256_gcm);
+    VT_SYSTEM_ENTRY(EVP_EncryptInit_ex);
+    VT_SYSTEM_ENTRY(EVP_EncryptUpdate);
+    VT_SYSTEM_ENTRY(EVP_EncryptFinal_ex);
+    VT_SYSTEM_ENTRY(EVP_DecryptInit_ex);
+    VT_SYSTEM_ENTRY(EVP_DecryptUpdate);
+    VT_SYSTEM_ENTRY(EVP_DecryptFinal_ex);
+    VT_SYSTEM_ENTRY(RAND_bytes);
+};
+
+// Without the library the voice can be neither sealed nor opened: a failure, never a voice that
+// looks damaged.
+const Crypto &crypto()
+{
+    static const Crypto entries;
+    if (!entries.library.complete())
+        throw Error("Error", "voice encryption is unavailable: " + entries.library.failure());
+    return entries;
+}
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX *context) const { crypto().EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 CipherContext newContext()
 {
-    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    return CipherContext(crypto().EVP_CIPHER_CTX_new());
 }
 
 const unsigned char *bytes(const QByteArray &data)
@@ -33,26 +63,28 @@ unsigned char *bytes(QByteArray &data)
 QByteArray randomBytes(int count)
 {
     QByteArray out(count, Qt::Uninitialized);
-    if (RAND_bytes(bytes(out), count) != 1)
+    if (crypto().RAND_bytes(bytes(out), count) != 1)
         throw Error("Error", "the cryptographic random source failed");
     return out;
 }
 
 QByteArray encryptAesGcm(const QByteArray &key, const QByteArray &iv, const QByteArray &plain)
 {
+    const Crypto &c = crypto();
     auto ctx = newContext();
     QByteArray out(plain.size() + kTagBytes, Qt::Uninitialized);
     int written = 0;
     int last = 0;
     const bool ok =
         key.size() == 32 && ctx &&
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) == 1 &&
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), bytes(out), &written, bytes(plain), int(plain.size())) == 1 &&
-        EVP_EncryptFinal_ex(ctx.get(), bytes(out) + written, &last) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
-                            bytes(out) + written + last) == 1;
+        c.EVP_EncryptInit_ex(ctx.get(), c.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) == 1 &&
+        c.EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) == 1 &&
+        c.EVP_EncryptUpdate(ctx.get(), bytes(out), &written, bytes(plain), int(plain.size())) ==
+            1 &&
+        c.EVP_EncryptFinal_ex(ctx.get(), bytes(out) + written, &last) == 1 &&
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
+                              bytes(out) + written + last) == 1;
     if (!ok)
         throw Error("Error", "voice encryption failed");
     out.resize(written + last + kTagBytes);
@@ -64,6 +96,7 @@ std::optional<QByteArray> decryptAesGcm(const QByteArray &key, const QByteArray 
 {
     if (key.size() != 32 || cipherAndTag.size() < kTagBytes)
         return std::nullopt;
+    const Crypto &c = crypto();
     const qsizetype cipherBytes = cipherAndTag.size() - kTagBytes;
     QByteArray tag = cipherAndTag.right(kTagBytes);
     auto ctx = newContext();
@@ -71,13 +104,14 @@ std::optional<QByteArray> decryptAesGcm(const QByteArray &key, const QByteArray 
     int written = 0;
     int last = 0;
     const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) == 1 &&
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), bytes(out), &written, bytes(cipherAndTag), int(cipherBytes)) ==
-            1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), bytes(out) + written, &last) == 1;
+        ctx &&
+        c.EVP_DecryptInit_ex(ctx.get(), c.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) == 1 &&
+        c.EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) == 1 &&
+        c.EVP_DecryptUpdate(ctx.get(), bytes(out), &written, bytes(cipherAndTag),
+                            int(cipherBytes)) == 1 &&
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) == 1 &&
+        c.EVP_DecryptFinal_ex(ctx.get(), bytes(out) + written, &last) == 1;
     if (!ok)
         return std::nullopt;
     out.resize(written + last);

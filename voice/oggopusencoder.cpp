@@ -1,40 +1,67 @@
 #include "oggopusencoder.h"
 
 #include "error.h"
+#include "systemlibrary.h"
 
 #include <opusenc.h>
 
 namespace vt {
+namespace {
+
+// libopusenc, read when the first take begins.
+struct OpusEnc {
+    SystemLibrary library{"libopusenc.so.0"};
+    VT_SYSTEM_ENTRY(ope_comments_create);
+    VT_SYSTEM_ENTRY(ope_comments_destroy);
+    VT_SYSTEM_ENTRY(ope_encoder_create_callbacks);
+    VT_SYSTEM_ENTRY(ope_encoder_write_float);
+    VT_SYSTEM_ENTRY(ope_encoder_drain);
+    VT_SYSTEM_ENTRY(ope_encoder_destroy);
+    VT_SYSTEM_ENTRY(ope_strerror);
+};
+
+// Only begin() asks first; an encoder exists only once it has succeeded.
+const OpusEnc &opusEnc()
+{
+    static const OpusEnc entries;
+    if (!entries.library.complete())
+        throw Error("EncodingError", "Opus encoder: " + entries.library.failure());
+    return entries;
+}
+
+} // namespace
 
 OggOpusEncoder::~OggOpusEncoder()
 {
     if (m_encoder)
-        ope_encoder_destroy(m_encoder);
+        opusEnc().ope_encoder_destroy(m_encoder);
 }
 
 void OggOpusEncoder::begin(int sampleRate, BlockReceiver receiver)
 {
     if (m_encoder) {
-        ope_encoder_destroy(m_encoder);
+        opusEnc().ope_encoder_destroy(m_encoder);
         m_encoder = nullptr;
     }
     m_receiver = std::move(receiver);
     m_heardAnything = false;
+    const OpusEnc &ope = opusEnc();
     static const OpusEncCallbacks callbacks{&OggOpusEncoder::deliver, &OggOpusEncoder::closed};
-    OggOpusComments *comments = ope_comments_create();
+    OggOpusComments *comments = ope.ope_comments_create();
     int error = OPE_OK;
     // Any input rate works (libopusenc resamples to 48 kHz); family 0 is plain mono or stereo.
-    m_encoder = ope_encoder_create_callbacks(&callbacks, this, comments, sampleRate, 1, 0, &error);
-    ope_comments_destroy(comments);
+    m_encoder =
+        ope.ope_encoder_create_callbacks(&callbacks, this, comments, sampleRate, 1, 0, &error);
+    ope.ope_comments_destroy(comments);
     if (!m_encoder)
-        throw Error("EncodingError", std::string("Opus encoder: ") + ope_strerror(error));
+        throw Error("EncodingError", std::string("Opus encoder: ") + ope.ope_strerror(error));
 }
 
 void OggOpusEncoder::write(std::span<const float> mono)
 {
     if (!m_encoder || mono.empty())
         return;
-    ope_encoder_write_float(m_encoder, mono.data(), static_cast<int>(mono.size()));
+    opusEnc().ope_encoder_write_float(m_encoder, mono.data(), static_cast<int>(mono.size()));
     m_heardAnything = true;
 }
 
@@ -45,8 +72,8 @@ void OggOpusEncoder::finish()
     // Without the drain the audio pages never leave the encoder. libopusenc aborts the process
     // when a stream without a single sample is drained: such a take simply has no audio.
     if (m_heardAnything)
-        ope_encoder_drain(m_encoder);
-    ope_encoder_destroy(m_encoder);
+        opusEnc().ope_encoder_drain(m_encoder);
+    opusEnc().ope_encoder_destroy(m_encoder);
     m_encoder = nullptr;
 }
 

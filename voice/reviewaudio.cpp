@@ -1,5 +1,7 @@
 #include "reviewaudio.h"
 
+#include "systemlibrary.h"
+
 #include <QtEndian>
 
 #include <array>
@@ -12,8 +14,24 @@ namespace {
 
 constexpr int kRate = 48000; // libopusfile always decodes at 48 kHz
 
+// libopusfile, read when the first take is reviewed.
+struct OpusFile {
+    SystemLibrary library{"libopusfile.so.0"};
+    VT_SYSTEM_ENTRY(op_open_memory);
+    VT_SYSTEM_ENTRY(op_channel_count);
+    VT_SYSTEM_ENTRY(op_pcm_total);
+    VT_SYSTEM_ENTRY(op_read);
+    VT_SYSTEM_ENTRY(op_free);
+};
+
+const OpusFile &opusFile()
+{
+    static const OpusFile entries;
+    return entries;
+}
+
 struct OpusFileCloser {
-    void operator()(OggOpusFile *file) const { op_free(file); }
+    void operator()(OggOpusFile *file) const { opusFile().op_free(file); }
 };
 
 template<class T> void append(QByteArray &out, T value)
@@ -48,20 +66,23 @@ std::optional<QByteArray> decodeForReview(const QByteArray &oggOpus)
 {
     if (oggOpus.isEmpty())
         return wavHeader(1, 0); // a take that heard nothing
+    const OpusFile &op = opusFile();
+    if (!op.library.complete())
+        return std::nullopt; // the take stays; only its review is silent
     int error = 0;
     std::unique_ptr<OggOpusFile, OpusFileCloser> file(
-        op_open_memory(reinterpret_cast<const unsigned char *>(oggOpus.constData()),
-                       std::size_t(oggOpus.size()), &error));
+        op.op_open_memory(reinterpret_cast<const unsigned char *>(oggOpus.constData()),
+                          std::size_t(oggOpus.size()), &error));
     if (!file)
         return std::nullopt;
-    const int channels = op_channel_count(file.get(), -1);
+    const int channels = op.op_channel_count(file.get(), -1);
     QByteArray pcm;
-    const ogg_int64_t total = op_pcm_total(file.get(), -1);
+    const ogg_int64_t total = op.op_pcm_total(file.get(), -1);
     if (total > 0)
         pcm.reserve(qsizetype(total) * channels * 2);
     std::array<opus_int16, 5760 * 2> block; // 120 ms, the longest Opus packet, in stereo
     for (;;) {
-        const int frames = op_read(file.get(), block.data(), int(block.size()), nullptr);
+        const int frames = op.op_read(file.get(), block.data(), int(block.size()), nullptr);
         if (frames == 0)
             break;
         if (frames < 0)

@@ -145,6 +145,26 @@ else:
 checks.check("the media module, where the program looks for it, with its entry and no search path",
              module_ok)
 
+# The libraries the program reads on first use (core/systemlibrary.h) are named in it by their
+# installed names. They must not be linked, and their packages must be dependencies, which
+# dpkg-shlibdeps cannot compute for them.
+with open(program, "rb") as binary:
+    named = set(re.findall(rb"lib[A-Za-z0-9_+-][A-Za-z0-9_+.-]*?\.so\.\d+", binary.read()))
+linked = set(re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", dynamic))
+read_on_use = sorted(n.decode() for n in named if n.decode() not in linked)
+
+
+def owners_of(name):
+    found = run("dpkg", "-S", "*/" + name).stdout
+    return {line.split(":")[0] for line in found.splitlines() if ":" in line}
+
+
+undeclared = [n for n in read_on_use if not owners_of(n) & depends.keys()]
+checks.check("the libraries read on first use are not linked and are dependencies",
+             "libcrypto.so.3" in read_on_use and not undeclared)
+if undeclared or "libcrypto.so.3" not in read_on_use:
+    print("     read on first use:", read_on_use, "not in Depends:", undeclared)
+
 wrong = [s for s in ICON_SIZES
          if png_size(os.path.join(share, "icons", "hicolor", f"{s}x{s}", "apps", APP_ID + ".png")) != (s, s)]
 checks.check("the icon in every hicolor size", not wrong)

@@ -91,15 +91,17 @@ private Q_SLOTS:
 
     // The pairing screen shows without the media framework: Qt Multimedia and the sound server's
     // client library are read only when a screen needs a player or a take.
-    void startLoadsNoMediaFramework()
+    // The pairing screen needs neither playback, the microphone, the voice's encryption and
+    // encoding, nor the update feed's libraries: none is read before it shows.
+    void startLoadsNothingTheScreenDoesNotUse()
     {
         QVERIFY(item("screen-pairing"));
         QFile maps("/proc/self/maps");
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
-        QVERIFY(!mapped.contains("libQt6Multimedia"));
-        QVERIFY(!mapped.contains("libpulse"));
-        QVERIFY(!mapped.contains("vitrella-media"));
+        for (const char *library : {"libQt6Multimedia", "libpulse", "vitrella-media", "libcrypto",
+                                    "libopusenc", "libopusfile", "libsodium", "libarchive"})
+            QVERIFY2(!mapped.contains(library), library);
     }
 
     void goodCodeLeadsOn_data()

@@ -1,5 +1,7 @@
 #include "motionpreference.h"
 
+#include "systemlibrary.h"
+
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -18,6 +20,47 @@ namespace vt {
 
 #ifdef Q_OS_MACOS
 bool macReduceMotion(); // motionpreference_mac.mm
+#endif
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// GIO, read for the first look at the setting. g_object_unref is GObject's, which GIO links.
+struct Gio {
+    SystemLibrary library{"libgio-2.0.so.0"};
+    VT_SYSTEM_ENTRY(g_settings_schema_source_get_default);
+    VT_SYSTEM_ENTRY(g_settings_schema_source_lookup);
+    VT_SYSTEM_ENTRY(g_settings_schema_has_key);
+    VT_SYSTEM_ENTRY(g_settings_schema_unref);
+    VT_SYSTEM_ENTRY(g_settings_new);
+    VT_SYSTEM_ENTRY(g_settings_get_boolean);
+    VT_SYSTEM_ENTRY(g_object_unref);
+};
+
+// Whether GNOME's interface settings turn animations off; false without GIO or the key.
+bool gnomeReducesMotion()
+{
+    static const Gio gio;
+    if (!gio.library.complete())
+        return false;
+    // GSettings aborts on a schema it does not know, so look it up first.
+    GSettingsSchemaSource *schemas = gio.g_settings_schema_source_get_default();
+    GSettingsSchema *schema =
+        schemas ? gio.g_settings_schema_source_lookup(schemas, "org.gnome.desktop.interface", TRUE)
+                : nullptr;
+    if (!schema)
+        return false;
+    const bool hasKey = gio.g_settings_schema_has_key(schema, "enable-animations");
+    gio.g_settings_schema_unref(schema);
+    if (!hasKey)
+        return false;
+    GSettings *settings = gio.g_settings_new("org.gnome.desktop.interface");
+    const bool animations = gio.g_settings_get_boolean(settings, "enable-animations");
+    gio.g_object_unref(settings);
+    return !animations;
+}
+
+} // namespace
 #endif
 
 MotionPreference::MotionPreference(Source source, QObject *parent)
@@ -73,23 +116,7 @@ MotionPreference *MotionPreference::create(QQmlEngine *, QJSEngine *)
 MotionPreference::Source MotionPreference::systemSource()
 {
 #ifdef Q_OS_LINUX
-    return [] {
-        // GSettings aborts on a schema it does not know, so look it up first.
-        GSettingsSchemaSource *schemas = g_settings_schema_source_get_default();
-        GSettingsSchema *schema =
-            schemas ? g_settings_schema_source_lookup(schemas, "org.gnome.desktop.interface", TRUE)
-                    : nullptr;
-        if (!schema)
-            return false;
-        const bool hasKey = g_settings_schema_has_key(schema, "enable-animations");
-        g_settings_schema_unref(schema);
-        if (!hasKey)
-            return false;
-        GSettings *settings = g_settings_new("org.gnome.desktop.interface");
-        const bool animations = g_settings_get_boolean(settings, "enable-animations");
-        g_object_unref(settings);
-        return !animations;
-    };
+    return &gnomeReducesMotion;
 #elif defined(Q_OS_MACOS)
     return [] { return macReduceMotion(); };
 #else
