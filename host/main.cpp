@@ -1,6 +1,7 @@
 // Process entry of Vitrella Promoter.
 
 #include "allocatorsettings.h"
+#include "appicon.h"
 #include "appidentity.h"
 #include "approot.h"
 #include "blobregistry.h"
@@ -16,8 +17,6 @@
 #include "updatefacility.h"
 
 #include <QGuiApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -94,8 +93,7 @@ int run(int argc, char *argv[])
         &window, &QQuickWindow::frameSwapped, &window, [] { stampStartup("FIRST_FRAME"); },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     // After the first frame, which needs neither. The start allocates much in blocks that the
-    // allocator settings would map one by one. The icon's format is named: a reader left to guess
-    // has every image plugin loaded to look at the file.
+    // allocator settings would map one by one.
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
         [] {

@@ -1,3 +1,4 @@
+#include "appicon.h"
 #include "appidentity.h"
 #include "approot.h"
 #include "blobregistry.h"
@@ -7,6 +8,7 @@
 #include "motionpreference.h"
 #include "qmlwarnings.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -47,6 +49,18 @@ private:
 private Q_SLOTS:
     void initTestCase() { m_motion.provideToQml(); }
     void init() { vt::test::failOnQmlWarnings(); }
+
+    // First, while nothing else has read an image: the icon is read without loading any plugin.
+    void iconReadWithoutImagePlugins()
+    {
+        const QIcon icon = appIcon();
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(512, 512)});
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(!mapped.contains("/imageformats/"));
+        QVERIFY(!mapped.contains("libQt6Svg"));
+    }
 
     void configuredFromTheWindowConfig()
     {
