@@ -98,8 +98,7 @@ int run(int argc, char *argv[])
         &window, &QQuickWindow::frameSwapped, &window,
         [] {
             returnFreedMemoryToSystem();
-            QGuiApplication::setWindowIcon(
-                QIcon(QPixmap(QString::fromLatin1(AppIdentity::iconResource), "PNG")));
+            QGuiApplication::setWindowIcon(appIcon());
         },
         Qt::SingleShotConnection);
     QTimer::singleShot(0, &window, [&window] {

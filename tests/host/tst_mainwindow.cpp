@@ -115,12 +115,26 @@ private Q_SLOTS:
         QVERIFY2(err.contains("error while running Vitrella Promoter: "), qPrintable(err));
     }
 
+    // Past its first frame, and past the icon read just after it, the program has read no image
+    // plugin and none of the libraries the pairing screen does not use.
     void programOpensItsWindowAndRuns()
     {
         QProcess program;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("VITRELLA_STARTUP_STAMPS", "1");
+        program.setProcessEnvironment(env);
         program.start(qEnvironmentVariable("VT_PROGRAM"), QStringList{});
         QVERIFY(program.waitForStarted());
-        QVERIFY(!program.waitForFinished(1500)); // still running with its window
+        QByteArray stamps;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (stamps += program.readAllStandardOutput()).contains("FIRST_FRAME"), 30000);
+        QVERIFY(!program.waitForFinished(1000)); // still running with its window
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char *library : {"/imageformats/", "libQt6Svg", "libcrypto", "libsodium",
+                                    "libarchive", "libopus", "libQt6Multimedia"})
+            QVERIFY2(!mapped.contains(library), library);
         program.kill();
         program.waitForFinished();
         QVERIFY2(!program.readAllStandardError().contains("Failed to setup app"), "setup failed");
