@@ -16,7 +16,7 @@ endfunction()
 # library's headers; elsewhere it links the library.
 function(vt_system_library target library)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        target_include_directories(${target} PRIVATE
+        target_include_directories(${target} SYSTEM PRIVATE
             $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
         target_compile_options(${target} PRIVATE
             $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)

@@ -16,11 +16,11 @@ Q_LOGGING_CATEGORY(lcSystemLibrary, "vitrella.system")
 SystemLibrary::SystemLibrary(const char *soname)
     : m_soname(soname)
 {
-    // Lazy binding: only the functions the program calls are looked up, when first called.
+    // Lazy binding: the library's own calls into its dependencies are bound when first made.
     m_handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
     if (!m_handle) {
         const char *reason = dlerror();
-        fail(reason ? reason : soname);
+        fail(reason ? reason : "it is not installed");
     }
 }
 
@@ -28,9 +28,10 @@ void *SystemLibrary::entry(const char *symbol)
 {
     if (!m_handle)
         return nullptr;
+    dlerror(); // a null address is a failure only with an error to go with it
     void *address = dlsym(m_handle, symbol);
-    if (!address)
-        fail(std::string(m_soname) + " has no " + symbol);
+    if (const char *reason = dlerror())
+        fail(reason);
     return address;
 }
 
@@ -52,7 +53,7 @@ void SystemLibrary::fail(std::string reason)
     if (!m_failure.empty())
         return;
     m_failure = std::move(reason);
-    qCWarning(lcSystemLibrary, "%s could not be read: %s", m_soname, m_failure.c_str());
+    qCWarning(lcSystemLibrary, "%s cannot be used: %s", m_soname, m_failure.c_str());
 }
 
 } // namespace vt

@@ -4,14 +4,15 @@
 
 namespace vt {
 
-// A C library of the system that the program reads when a path first needs it instead of at start.
+// A C library of the system that the program reads with dlopen instead of linking it.
 //
 // On Linux every library linked to the program joins the scope the dynamic linker searches for
 // each symbol that any library loaded later looks up, and the GL driver looks up tens of thousands
-// before the first frame: a linked library the first screen never calls still slows the start.
-// Linked, the six libraries the program reads this way, with the twelve they link in turn, cost
-// its start about 14 ms on a two-core machine. Read with dlopen, a library and its own
-// dependencies stay in a scope of their own. It is never unloaded.
+// before the first frame: a linked library slows the start even when the first screen never calls
+// it. Linked, the six libraries the program reads this way, with the twelve they link in turn,
+// cost its start about 14 ms on a two-core machine. Read with dlopen, a library and its own
+// dependencies stay in a scope of their own, and most are read only when a path first needs them.
+// A library is never unloaded.
 //
 // macOS looks symbols up in the library named at link time, so the cost does not exist there: the
 // build links the libraries, and SystemLibrary gives the linked functions.
@@ -44,7 +45,9 @@ private:
     void fail(std::string reason);
 
     const char *m_soname;
+#ifdef __linux__
     void *m_handle = nullptr;
+#endif
     std::string m_failure;
 };
 

@@ -70,13 +70,6 @@ const LibArchive &libarchive()
     return entries;
 }
 
-struct ReadArchive {
-    void operator()(archive *a) const { libarchive().archive_read_free(a); }
-};
-struct DiskWriter {
-    void operator()(archive *a) const { libarchive().archive_write_free(a); }
-};
-
 // An entry's name as a path below the archive's root: relative, without "..", "." steps dropped.
 fs::path entryPath(const char *name)
 {
@@ -223,7 +216,8 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
     const fs::path root = fs::canonical(into);
     const LibArchive &lib = libarchive();
 
-    std::unique_ptr<archive, ReadArchive> reader(lib.archive_read_new());
+    std::unique_ptr<archive, decltype(lib.archive_read_free)> reader(lib.archive_read_new(),
+                                                                     lib.archive_read_free);
     lib.archive_read_support_filter_gzip(reader.get());
     lib.archive_read_support_format_tar(reader.get());
     if (lib.archive_read_open_memory(reader.get(), gzipTar.constData(),
@@ -232,7 +226,8 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
 
     // Names are checked here and made absolute below the root, so the writer's own guards (no
     // "..", nothing written through a link) are a second line rather than the only one.
-    std::unique_ptr<archive, DiskWriter> writer(lib.archive_write_disk_new());
+    std::unique_ptr<archive, decltype(lib.archive_write_free)> writer(lib.archive_write_disk_new(),
+                                                                      lib.archive_write_free);
     lib.archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                          ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                          ARCHIVE_EXTRACT_SECURE_NODOTDOT);

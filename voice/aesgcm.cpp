@@ -38,14 +38,11 @@ const Crypto &crypto()
     return entries;
 }
 
-struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX *context) const { crypto().EVP_CIPHER_CTX_free(context); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&::EVP_CIPHER_CTX_free)>;
 
-CipherContext newContext()
+CipherContext newContext(const Crypto &c)
 {
-    return CipherContext(crypto().EVP_CIPHER_CTX_new());
+    return CipherContext(c.EVP_CIPHER_CTX_new(), c.EVP_CIPHER_CTX_free);
 }
 
 const unsigned char *bytes(const QByteArray &data)
@@ -71,7 +68,7 @@ QByteArray randomBytes(int count)
 QByteArray encryptAesGcm(const QByteArray &key, const QByteArray &iv, const QByteArray &plain)
 {
     const Crypto &c = crypto();
-    auto ctx = newContext();
+    auto ctx = newContext(c);
     QByteArray out(plain.size() + kTagBytes, Qt::Uninitialized);
     int written = 0;
     int last = 0;
@@ -99,7 +96,7 @@ std::optional<QByteArray> decryptAesGcm(const QByteArray &key, const QByteArray 
     const Crypto &c = crypto();
     const qsizetype cipherBytes = cipherAndTag.size() - kTagBytes;
     QByteArray tag = cipherAndTag.right(kTagBytes);
-    auto ctx = newContext();
+    auto ctx = newContext(c);
     QByteArray out(cipherBytes, Qt::Uninitialized);
     int written = 0;
     int last = 0;

@@ -20,13 +20,18 @@ struct OpusEnc {
     VT_SYSTEM_ENTRY(ope_strerror);
 };
 
-// Only begin() asks first; an encoder exists only once it has succeeded.
 const OpusEnc &opusEnc()
 {
     static const OpusEnc entries;
-    if (!entries.library.complete())
-        throw Error("EncodingError", "Opus encoder: " + entries.library.failure());
     return entries;
+}
+
+// begin() asks first: an encoder exists only once the library has been read.
+const OpusEnc &readOpusEnc()
+{
+    if (!opusEnc().library.complete())
+        throw Error("EncodingError", "Opus encoder: " + opusEnc().library.failure());
+    return opusEnc();
 }
 
 } // namespace
@@ -45,7 +50,7 @@ void OggOpusEncoder::begin(int sampleRate, BlockReceiver receiver)
     }
     m_receiver = std::move(receiver);
     m_heardAnything = false;
-    const OpusEnc &ope = opusEnc();
+    const OpusEnc &ope = readOpusEnc();
     static const OpusEncCallbacks callbacks{&OggOpusEncoder::deliver, &OggOpusEncoder::closed};
     OggOpusComments *comments = ope.ope_comments_create();
     int error = OPE_OK;

@@ -48,12 +48,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, failure);
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^" + QRegularExpression::escape(soname) +
-                                                " could not be read: .*" + failure));
+                                                " cannot be used: .*" + failure));
+        QTest::failOnWarning(QRegularExpression(".*"));
         SystemLibrary library(soname.constData());
         QVERIFY(!library.entry("vitrella_absent_entry"));
         QVERIFY(!library.complete());
         QVERIFY(QByteArray::fromStdString(library.failure()).contains(failure));
-        // Once is enough: the first failure is the one reported.
+        // Once is enough: the first failure is the one reported, and the only one logged.
         QVERIFY(!library.entry("vitrella_other_absent_entry"));
         QVERIFY(QByteArray::fromStdString(library.failure()).contains(failure));
     }

@@ -145,13 +145,15 @@ else:
 checks.check("the media module, where the program looks for it, with its entry and no search path",
              module_ok)
 
-# The libraries the program reads on first use (core/systemlibrary.h) are named in it by their
+# The libraries the program reads with dlopen (core/systemlibrary.h) are named in it by their
 # installed names. They must not be linked, and their packages must be dependencies, which
-# dpkg-shlibdeps cannot compute for them.
+# dpkg-shlibdeps cannot compute for them. Any other such name found in the program is held to
+# the second rule.
+READ_WITH_DLOPEN = {"libcrypto.so.3", "libopusenc.so.0", "libopusfile.so.0", "libgio-2.0.so.0",
+                    "libsodium.so.23", "libarchive.so.13"}
 with open(program, "rb") as binary:
-    named = set(re.findall(rb"lib[A-Za-z0-9_+-][A-Za-z0-9_+.-]*?\.so\.\d+", binary.read()))
+    named = {n.decode() for n in re.findall(rb"lib[A-Za-z0-9_+-][A-Za-z0-9_+.-]*?\.so\.\d+", binary.read())}
 linked = set(re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", dynamic))
-read_on_use = sorted(n.decode() for n in named if n.decode() not in linked)
 
 
 def owners_of(name):
@@ -159,11 +161,12 @@ def owners_of(name):
     return {line.split(":")[0] for line in found.splitlines() if ":" in line}
 
 
-undeclared = [n for n in read_on_use if not owners_of(n) & depends.keys()]
-checks.check("the libraries read on first use are not linked and are dependencies",
-             "libcrypto.so.3" in read_on_use and not undeclared)
-if undeclared or "libcrypto.so.3" not in read_on_use:
-    print("     read on first use:", read_on_use, "not in Depends:", undeclared)
+undeclared = sorted(n for n in (named - linked) | READ_WITH_DLOPEN if not owners_of(n) & depends.keys())
+checks.check("the libraries read with dlopen are named, not linked, and come from dependencies",
+             READ_WITH_DLOPEN <= named and not READ_WITH_DLOPEN & linked and not undeclared)
+if not READ_WITH_DLOPEN <= named or READ_WITH_DLOPEN & linked or undeclared:
+    print("     not named:", sorted(READ_WITH_DLOPEN - named), "linked:", sorted(READ_WITH_DLOPEN & linked),
+          "not in Depends:", undeclared)
 
 wrong = [s for s in ICON_SIZES
          if png_size(os.path.join(share, "icons", "hicolor", f"{s}x{s}", "apps", APP_ID + ".png")) != (s, s)]

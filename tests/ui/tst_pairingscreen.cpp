@@ -89,10 +89,9 @@ private Q_SLOTS:
     }
     void cleanup() { m_scene.close(); }
 
-    // The pairing screen shows without the media framework: Qt Multimedia and the sound server's
-    // client library are read only when a screen needs a player or a take.
     // The pairing screen needs neither playback, the microphone, the voice's encryption and
-    // encoding, nor the update feed's libraries: none is read before it shows.
+    // encoding, nor the update feed's libraries: Qt Multimedia, the sound server's client library
+    // and the rest are read only when a screen first needs them.
     void startLoadsNothingTheScreenDoesNotUse()
     {
         QVERIFY(item("screen-pairing"));
