@@ -4,13 +4,13 @@ import QtQuick.Templates as T
 import Vitrella.Ui
 
 // Pairing and onboarding: one column up to 460 wide, centred while it fits, scrolling otherwise.
-Rectangle {
+// Its background is the window's colour (Main.qml).
+Item {
     id: root
 
     required property AppRoot appRoot
 
     objectName: "centredLayout"
-    color: Theme.color.bg
 
     PageFlickable {
         id: page

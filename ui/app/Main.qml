@@ -29,6 +29,15 @@ Item {
         }
     }
 
+    // The page colour fills the window with the clear that begins every frame, and is the centred
+    // layout's background: a rectangle over the whole window cost the first frame a drawing state
+    // of its own and a window of fill.
+    Binding {
+        target: root.Window.window
+        property: "color"
+        value: Theme.color.bg
+    }
+
     AppCommands {
         window: root.Window.window
     }
