@@ -12,7 +12,7 @@ function(vt_project_target target)
 endfunction()
 
 # vt_system_library(<target> <imported library>): <target> calls the library through
-# core/systemlibrary.h, which reads it on first use on Linux. There the target takes only the
+# core/systemlibrary.h, which reads it with dlopen on Linux. There the target takes only the
 # library's headers; elsewhere it links the library.
 function(vt_system_library target library)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -216,8 +216,8 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
     const fs::path root = fs::canonical(into);
     const LibArchive &lib = libarchive();
 
-    std::unique_ptr<archive, decltype(lib.archive_read_free)> reader(lib.archive_read_new(),
-                                                                     lib.archive_read_free);
+    std::unique_ptr<archive, decltype(&::archive_read_free)> reader(lib.archive_read_new(),
+                                                                    lib.archive_read_free);
     lib.archive_read_support_filter_gzip(reader.get());
     lib.archive_read_support_format_tar(reader.get());
     if (lib.archive_read_open_memory(reader.get(), gzipTar.constData(),
@@ -226,8 +226,8 @@ fs::path unpackPackage(const QByteArray &gzipTar, const fs::path &into)
 
     // Names are checked here and made absolute below the root, so the writer's own guards (no
     // "..", nothing written through a link) are a second line rather than the only one.
-    std::unique_ptr<archive, decltype(lib.archive_write_free)> writer(lib.archive_write_disk_new(),
-                                                                      lib.archive_write_free);
+    std::unique_ptr<archive, decltype(&::archive_write_free)> writer(lib.archive_write_disk_new(),
+                                                                     lib.archive_write_free);
     lib.archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                          ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                          ARCHIVE_EXTRACT_SECURE_NODOTDOT);

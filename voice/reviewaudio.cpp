@@ -30,10 +30,6 @@ const OpusFile &opusFile()
     return entries;
 }
 
-struct OpusFileCloser {
-    void operator()(OggOpusFile *file) const { opusFile().op_free(file); }
-};
-
 template<class T> void append(QByteArray &out, T value)
 {
     std::array<char, sizeof(T)> bytes;
@@ -70,9 +66,10 @@ std::optional<QByteArray> decodeForReview(const QByteArray &oggOpus)
     if (!op.library.complete())
         return std::nullopt; // the take stays; only its review is silent
     int error = 0;
-    std::unique_ptr<OggOpusFile, OpusFileCloser> file(
+    std::unique_ptr<OggOpusFile, decltype(&::op_free)> file(
         op.op_open_memory(reinterpret_cast<const unsigned char *>(oggOpus.constData()),
-                          std::size_t(oggOpus.size()), &error));
+                          std::size_t(oggOpus.size()), &error),
+        op.op_free);
     if (!file)
         return std::nullopt;
     const int channels = op.op_channel_count(file.get(), -1);

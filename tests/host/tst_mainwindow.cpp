@@ -84,10 +84,15 @@ private Q_SLOTS:
         window.loadScene();
         window.resize(1000, 700);
         QTRY_COMPARE(sceneItems(window).first()->size(), QSizeF(1000, 700));
+        // The layouts' background is the window's colour, which every scene sets anew.
+        const QColor page = window.color();
+        QVERIFY(page != QColor(Qt::white));
+        window.setColor(Qt::white);
         QPointer<QQuickItem> before = sceneItems(window).first();
         window.restartScene();
         QVERIFY(before.isNull());
         QCOMPARE(sceneItems(window).size(), 1);
+        QCOMPARE(window.color(), page);
         QCOMPARE(window.title(), QStringLiteral("Vitrella · Промоутер"));
     }
 

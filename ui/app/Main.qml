@@ -8,9 +8,9 @@ Item {
 
     required property AppRoot appRoot
 
-    // The window-wide background: a radial glow 1200 × 600 centred 10 % above the top edge. Each
-    // layout covers all of it with a background of its own, so it is drawn only while none is
-    // there: drawn under one, it cost the first frame its texture and a window of overdraw.
+    // The window-wide background: a radial glow 1200 × 600 centred 10 % above the top edge, drawn
+    // only while no layout is there. The layouts show the window's colour: drawn under one, the
+    // glow cost the first frame its texture and a window of overdraw.
     Rectangle {
         anchors.fill: parent
         color: Theme.color.windowEdge
@@ -29,9 +29,9 @@ Item {
         }
     }
 
-    // The page colour fills the window with the clear that begins every frame, and is the centred
-    // layout's background: a rectangle over the whole window cost the first frame a drawing state
-    // of its own and a window of fill.
+    // The page colour fills the window with the clear that begins every frame, and is the layouts'
+    // background: a rectangle over the whole window cost the first frame a drawing state of its
+    // own and a window of fill.
     Binding {
         target: root.Window.window
         property: "color"

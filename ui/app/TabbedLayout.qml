@@ -3,14 +3,14 @@ import QtQuick
 import QtQuick.Templates as T
 import Vitrella.Ui
 
-// Feed, clips, viewer, balance and settings: the sidebar, then the scrolling content pane.
-Rectangle {
+// Feed, clips, viewer, balance and settings: the sidebar, then the scrolling content pane on the
+// window's colour (Main.qml).
+Item {
     id: root
 
     required property AppRoot appRoot
 
     objectName: "tabbedLayout"
-    color: Theme.color.surface
 
     Sidebar {
         id: sidebar
@@ -27,10 +27,6 @@ Rectangle {
         function onActiveFocusItemChanged() { pane.reveal(root.Window.activeFocusItem) }
     }
 
-    Rectangle {
-        anchors.fill: pane
-        color: Theme.color.bg
-    }
     PageFlickable {
         id: pane
 

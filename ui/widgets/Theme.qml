@@ -30,7 +30,7 @@ QtObject {
         readonly property color white: "#FFFFFF"
         readonly property color black: "#000000"
 
-        // The window behind every layout: a glow at the top fading into the frame.
+        // The window before a layout shows: a glow at the top fading into the frame.
         readonly property color windowGlow: "#f3f6fb"
         readonly property color windowEdge: "#e8ecf3"
         // Quiet, framed notes (the income disclaimer, the consents' fieldset).
