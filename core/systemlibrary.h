@@ -25,7 +25,8 @@ namespace vt {
 //         VT_SYSTEM_ENTRY(EVP_CIPHER_CTX_new);
 //     };
 //
-// and checks library.complete() before it calls one.
+// and reads them once for the process with systemEntries<Crypto>(), checking library.complete()
+// before it calls one, or with requiredSystemEntries<Crypto>(), which throws instead.
 class SystemLibrary
 {
 public:
@@ -50,6 +51,23 @@ private:
 #endif
     std::string m_failure;
 };
+
+// The entries of one library, a struct as above, read once for the whole process.
+template<class Entries> const Entries &systemEntries()
+{
+    static const Entries entries;
+    return entries;
+}
+
+// The same for a caller that cannot go on without them: when the library or an entry is missing,
+// throws the error that makeError(reason) returns.
+template<class Entries, class MakeError> const Entries &requiredSystemEntries(MakeError makeError)
+{
+    const Entries &entries = systemEntries<Entries>();
+    if (!entries.library.complete())
+        throw makeError(entries.library.failure());
+    return entries;
+}
 
 } // namespace vt
 

@@ -31,11 +31,11 @@ struct Sodium {
 
 const Sodium &sodium()
 {
-    static const Sodium entries;
-    if (!entries.library.complete())
-        throw UpdateError("The signature library could not be read: " + entries.library.failure());
+    const Sodium &entries = requiredSystemEntries<Sodium>([](const std::string &reason) {
+        return UpdateError("The signature library could not be read: " + reason);
+    });
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&entries] {
         if (entries.sodium_init() < 0)
             throw UpdateError("The signature library could not start");
     });

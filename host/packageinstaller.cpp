@@ -27,9 +27,14 @@ namespace {
 
 constexpr const char *kMoveFailed = "Failed to move the new app into place";
 
+UpdateError refusal(const std::string &why)
+{
+    return UpdateError("The package cannot be installed: " + why);
+}
+
 [[noreturn]] void refuse(const std::string &why)
 {
-    throw UpdateError("The package cannot be installed: " + why);
+    throw refusal(why);
 }
 
 // libarchive, read when the first package is unpacked.
@@ -64,10 +69,9 @@ struct LibArchive {
 
 const LibArchive &libarchive()
 {
-    static const LibArchive entries;
-    if (!entries.library.complete())
-        refuse("the archive library could not be read: " + entries.library.failure());
-    return entries;
+    return requiredSystemEntries<LibArchive>([](const std::string &reason) {
+        return refusal("the archive library could not be read: " + reason);
+    });
 }
 
 // An entry's name as a path below the archive's root: relative, without "..", "." steps dropped.

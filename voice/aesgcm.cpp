@@ -32,10 +32,9 @@ struct Crypto {
 // looks damaged.
 const Crypto &crypto()
 {
-    static const Crypto entries;
-    if (!entries.library.complete())
-        throw Error("Error", "voice encryption is unavailable: " + entries.library.failure());
-    return entries;
+    return requiredSystemEntries<Crypto>([](const std::string &reason) {
+        return Error("Error", "voice encryption is unavailable: " + reason);
+    });
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&::EVP_CIPHER_CTX_free)>;

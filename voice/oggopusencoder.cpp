@@ -20,18 +20,12 @@ struct OpusEnc {
     VT_SYSTEM_ENTRY(ope_strerror);
 };
 
-const OpusEnc &opusEnc()
-{
-    static const OpusEnc entries;
-    return entries;
-}
-
 // begin() asks first: an encoder exists only once the library has been read.
 const OpusEnc &readOpusEnc()
 {
-    if (!opusEnc().library.complete())
-        throw Error("EncodingError", "Opus encoder: " + opusEnc().library.failure());
-    return opusEnc();
+    return requiredSystemEntries<OpusEnc>([](const std::string &reason) {
+        return Error("EncodingError", "Opus encoder: " + reason);
+    });
 }
 
 } // namespace
@@ -39,13 +33,13 @@ const OpusEnc &readOpusEnc()
 OggOpusEncoder::~OggOpusEncoder()
 {
     if (m_encoder)
-        opusEnc().ope_encoder_destroy(m_encoder);
+        systemEntries<OpusEnc>().ope_encoder_destroy(m_encoder);
 }
 
 void OggOpusEncoder::begin(int sampleRate, BlockReceiver receiver)
 {
     if (m_encoder) {
-        opusEnc().ope_encoder_destroy(m_encoder);
+        systemEntries<OpusEnc>().ope_encoder_destroy(m_encoder);
         m_encoder = nullptr;
     }
     m_receiver = std::move(receiver);
@@ -66,7 +60,8 @@ void OggOpusEncoder::write(std::span<const float> mono)
 {
     if (!m_encoder || mono.empty())
         return;
-    opusEnc().ope_encoder_write_float(m_encoder, mono.data(), static_cast<int>(mono.size()));
+    systemEntries<OpusEnc>().ope_encoder_write_float(m_encoder, mono.data(),
+                                                     static_cast<int>(mono.size()));
     m_heardAnything = true;
 }
 
@@ -77,8 +72,8 @@ void OggOpusEncoder::finish()
     // Without the drain the audio pages never leave the encoder. libopusenc aborts the process
     // when a stream without a single sample is drained: such a take simply has no audio.
     if (m_heardAnything)
-        opusEnc().ope_encoder_drain(m_encoder);
-    opusEnc().ope_encoder_destroy(m_encoder);
+        systemEntries<OpusEnc>().ope_encoder_drain(m_encoder);
+    systemEntries<OpusEnc>().ope_encoder_destroy(m_encoder);
     m_encoder = nullptr;
 }
 

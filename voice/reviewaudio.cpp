@@ -24,12 +24,6 @@ struct OpusFile {
     VT_SYSTEM_ENTRY(op_free);
 };
 
-const OpusFile &opusFile()
-{
-    static const OpusFile entries;
-    return entries;
-}
-
 template<class T> void append(QByteArray &out, T value)
 {
     std::array<char, sizeof(T)> bytes;
@@ -62,7 +56,7 @@ std::optional<QByteArray> decodeForReview(const QByteArray &oggOpus)
 {
     if (oggOpus.isEmpty())
         return wavHeader(1, 0); // a take that heard nothing
-    const OpusFile &op = opusFile();
+    const OpusFile &op = systemEntries<OpusFile>();
     if (!op.library.complete())
         return std::nullopt; // the take stays; only its review is silent
     int error = 0;

@@ -40,7 +40,7 @@ struct Gio {
 // Whether GNOME's interface settings turn animations off; false without GIO or the key.
 bool gnomeReducesMotion()
 {
-    static const Gio gio;
+    const Gio &gio = systemEntries<Gio>();
     if (!gio.library.complete())
         return false;
     // GSettings aborts on a schema it does not know, so look it up first.
