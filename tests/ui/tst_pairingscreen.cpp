@@ -98,8 +98,10 @@ private Q_SLOTS:
         QFile maps("/proc/self/maps");
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
-        for (const char *library : {"libQt6Multimedia", "libpulse", "vitrella-media", "libcrypto",
-                                    "libopusenc", "libopusfile", "libsodium", "libarchive"})
+        // Qt Quick Shapes too: the screen's icons and the button's spinner are painted.
+        for (const char *library :
+             {"libQt6Multimedia", "libpulse", "vitrella-media", "libcrypto", "libopusenc",
+              "libopusfile", "libsodium", "libarchive", "libQt6QuickShapes"})
             QVERIFY2(!mapped.contains(library), library);
     }
 

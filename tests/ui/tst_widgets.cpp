@@ -6,6 +6,7 @@
 #include "motionpreference.h"
 #include "qmlwarnings.h"
 #include "scenetest.h"
+#include "svgpath.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -426,6 +428,120 @@ private Q_SLOTS:
         const qreal value = measure.evaluate().toReal();
         QVERIFY2(!measure.hasError(), qPrintable(measure.error().toString()));
         QVERIFY2(qAbs(value - expected) < 0.01, qPrintable(QString::number(value)));
+    }
+
+    // Icon path data: what the icons use, relative and implicit commands, arcs on their circle
+    // (halfway along a quarter turn), radii too small for their end points; and data the reader
+    // refuses rather than draws wrong.
+    void svgPathData_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<QPointF>("halfway"); // null: not checked
+        const QString phone = "M9 2.5 H15 A3 3 0 0 1 18 5.5 V18.5 A3 3 0 0 1 15 21.5 H9 A3 3 0 0 1 "
+                              "6 18.5 V5.5 A3 3 0 0 1 9 2.5 Z M11 18.5 H13";
+        QTest::newRow("rounded box and a line")
+            << phone << true << QRectF(6, 2.5, 12, 19) << QPointF();
+        QTest::newRow("circle of two half arcs")
+            << "M15.3 14.2 A1.2 1.2 0 1 0 17.7 14.2 A1.2 1.2 0 1 0 15.3 14.2 Z" << true
+            << QRectF(15.3, 13, 2.4, 2.4) << QPointF();
+        QTest::newRow("relative, lines implied after a move")
+            << "m1 1 2 0 0 2 -2 0 z" << true << QRectF(1, 1, 2, 2) << QPointF();
+        QTest::newRow("quarter turn, clockwise")
+            << "M0 10 A10 10 0 0 1 10 0" << true << QRectF(0, 0, 10, 10)
+            << QPointF(10 - 10 / std::sqrt(2.0), 10 - 10 / std::sqrt(2.0));
+        QTest::newRow("quarter turn, flags unseparated, relative")
+            << "M0 10 a10 10 0 0110 -10" << true << QRectF(0, 0, 10, 10)
+            << QPointF(10 - 10 / std::sqrt(2.0), 10 - 10 / std::sqrt(2.0));
+        QTest::newRow("quarter turn, counter-clockwise")
+            << "M0 10 A10 10 0 0 0 10 0" << true << QRectF(0, 0, 10, 10)
+            << QPointF(10 / std::sqrt(2.0), 10 / std::sqrt(2.0));
+        QTest::newRow("radius too small: half a circle")
+            << "M0 0 A1 1 0 0 1 10 0" << true << QRectF(0, -5, 10, 5) << QPointF(5, -5);
+        QTest::newRow("exponent") << "M0 0 H2e1 V.5" << true << QRectF(0, 0, 20, 0.5) << QPointF();
+        QTest::newRow("empty") << "" << true << QRectF() << QPointF();
+        for (const char *bad : {"10 10", "M1", "M0 0 C1 1 2 2 3 3", "M0 0 A1 1 0 2 1 3 3",
+                                "M0 0 Z 5", "M. 0", "M1e 2", "M1e999 0", "M0 0 L nan 1"})
+            QTest::newRow(bad) << QString::fromLatin1(bad) << false << QRectF() << QPointF();
+    }
+    void svgPathData()
+    {
+        QFETCH(QString, data);
+        QFETCH(bool, valid);
+        QFETCH(QRectF, bounds);
+        QFETCH(QPointF, halfway);
+        const auto path = parseSvgPath(data);
+        QCOMPARE(path.has_value(), valid);
+        if (!path)
+            return;
+        const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.01; };
+        const QRectF actual = path->boundingRect();
+        QVERIFY2(near(actual.left(), bounds.left()) && near(actual.top(), bounds.top()) &&
+                     near(actual.right(), bounds.right()) && near(actual.bottom(), bounds.bottom()),
+                 qPrintable(QDebug::toString(actual)));
+        if (!halfway.isNull()) {
+            const QPointF point = path->pointAtPercent(0.5);
+            QVERIFY2(near(point.x(), halfway.x()) && near(point.y(), halfway.y()),
+                     qPrintable(QDebug::toString(point)));
+        }
+    }
+
+    // An icon draws its lines and fills in its colour and its knobs white, in a 24-unit box scaled
+    // to its size; path data it cannot read is named in a warning and draws nothing.
+    void svgIconDrawsItsPathsAtItsSize()
+    {
+        auto icon = place(R"(Rectangle {
+            width: 100; height: 100
+            color: "blue"
+            SvgIcon {
+                x: 20; y: 20; size: 48; color: "red"
+                strokePath: "M2 12 H22"
+                fillPath: "M2 2 H6 V6 H2 Z"
+                knobPath: "M15 18 A3 3 0 1 0 21 18 A3 3 0 1 0 15 18 Z"
+            }
+        })");
+        QVERIFY(icon);
+        QImage image;
+        QTRY_VERIFY((image = m_window->grabWindow())
+                        .pixelColor(QPoint(44, 44) * image.devicePixelRatio()) == QColor(Qt::red));
+        const auto at = [&](qreal x, qreal y) {
+            return image.pixelColor(
+                ((QPointF(20, 20) + QPointF(x, y) * 2) * image.devicePixelRatio()).toPoint());
+        };
+        QCOMPARE(at(12, 12), QColor(Qt::red));   // on the line
+        QCOMPARE(at(4, 4), QColor(Qt::red));     // inside the fill
+        QCOMPARE(at(18, 18), QColor(Qt::white)); // inside the knob
+        QCOMPARE(at(15, 18), QColor(Qt::red));   // the knob's outline
+        QCOMPARE(at(12, 8), QColor(Qt::blue));   // between them
+        QCOMPARE(at(23, 23), QColor(Qt::blue));  // the box's corner, past every path
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("strokePath is not path data this icon can draw"));
+        auto unreadable = place(R"(SvgIcon { strokePath: "M0 0 C1 1 2 2 3 3" })");
+        QVERIFY(unreadable);
+    }
+
+    // The spinner's ring: its top quarter in the arc's colour, the rest in the track's.
+    void spinnerRingShowsItsTopQuarter()
+    {
+        m_motion.setReduced(true); // holds the ring still
+        auto spinner = place(R"(Spinner {
+            x: 20; y: 20; diameter: 40; lineWidth: 4
+            arcColor: "red"; trackColor: "lime"
+        })");
+        QVERIFY(spinner);
+        QImage image;
+        QTRY_VERIFY((image = m_window->grabWindow())
+                        .pixelColor(QPoint(40, 22) * image.devicePixelRatio()) == QColor(Qt::red));
+        const auto at = [&](int x, int y) {
+            return image.pixelColor(QPoint(20 + x, 20 + y) * image.devicePixelRatio());
+        };
+        QCOMPARE(at(20, 2), QColor(Qt::red));    // top
+        QCOMPARE(at(20, 38), QColor(Qt::green)); // bottom
+        QCOMPARE(at(2, 20), QColor(Qt::green));  // left
+        QCOMPARE(at(38, 20), QColor(Qt::green)); // right
+        QCOMPARE(at(20, 20), QColor(Qt::white)); // the window through the middle
     }
 
     // Blocks with rounded corners draw nothing of themselves in the corner, whatever fills them.

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Vitrella.Ui
 
 // A ring whose top quarter is drawn in another colour, turning once every 0.7 s (vt-spin); still
@@ -18,29 +17,11 @@ Item {
     Accessible.role: Accessible.Animation
     Accessible.name: "Загрузка"
 
-    Shape {
+    SpinnerRing {
         anchors.fill: parent
-        ShapePath {
-            strokeColor: root.trackColor
-            strokeWidth: root.lineWidth
-            fillColor: "transparent"
-            PathAngleArc {
-                centerX: root.diameter / 2; centerY: root.diameter / 2
-                radiusX: (root.diameter - root.lineWidth) / 2; radiusY: (root.diameter - root.lineWidth) / 2
-                startAngle: 0; sweepAngle: 360
-            }
-        }
-        ShapePath {
-            strokeColor: root.arcColor
-            strokeWidth: root.lineWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.FlatCap
-            PathAngleArc {
-                centerX: root.diameter / 2; centerY: root.diameter / 2
-                radiusX: (root.diameter - root.lineWidth) / 2; radiusY: (root.diameter - root.lineWidth) / 2
-                startAngle: -135; sweepAngle: 90
-            }
-        }
+        trackColor: root.trackColor
+        arcColor: root.arcColor
+        lineWidth: root.lineWidth
     }
 
     NumberAnimation on rotation {
