@@ -241,6 +241,13 @@ private Q_SLOTS:
         QCOMPARE(stored("refresh_token"), std::optional<std::string>("rt-wrong"));
     }
 
+    // A code is no word: an input method must neither complete it nor capitalise it.
+    void codeFieldAsksForNoPredictionOrCapitals()
+    {
+        QCOMPARE(item("codeField")->property("inputMethodHints").toInt(),
+                 int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase));
+    }
+
     void blankFieldKeepsTheButtonInactive()
     {
         QVERIFY(!item("connectButton")->isEnabled());

@@ -437,7 +437,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("valid");
-        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<QRectF>("bounds");   // null: not checked
         QTest::addColumn<QPointF>("halfway"); // null: not checked
         const QString phone = "M9 2.5 H15 A3 3 0 0 1 18 5.5 V18.5 A3 3 0 0 1 15 21.5 H9 A3 3 0 0 1 "
                               "6 18.5 V5.5 A3 3 0 0 1 9 2.5 Z M11 18.5 H13";
@@ -459,10 +459,15 @@ private Q_SLOTS:
             << QPointF(10 / std::sqrt(2.0), 10 / std::sqrt(2.0));
         QTest::newRow("radius too small: half a circle")
             << "M0 0 A1 1 0 0 1 10 0" << true << QRectF(0, -5, 10, 5) << QPointF(5, -5);
+        QTest::newRow("half an ellipse turned 45°") << "M0 0 A10 5 45 0 1 14.142136 14.142136"
+                                                    << true << QRectF() << QPointF(10.607, 3.536);
+        QTest::newRow("half an ellipse turned 90°")
+            << "M0 0 A10 5 90 0 1 0 20" << true << QRectF(0, 0, 5, 20) << QPointF(5, 10);
         QTest::newRow("exponent") << "M0 0 H2e1 V.5" << true << QRectF(0, 0, 20, 0.5) << QPointF();
         QTest::newRow("empty") << "" << true << QRectF() << QPointF();
-        for (const char *bad : {"10 10", "M1", "M0 0 C1 1 2 2 3 3", "M0 0 A1 1 0 2 1 3 3",
-                                "M0 0 Z 5", "M. 0", "M1e 2", "M1e999 0", "M0 0 L nan 1"})
+        for (const char *bad :
+             {"10 10", "M1", "M0 0 C1 1 2 2 3 3", "M0 0 A1 1 0 2 1 3 3", "M0 0 Z 5", "M. 0",
+              "M1e 2", "M1e999 0", "M0 0 L nan 1", "L1 1", "M0,,0", "M0 0 A1e200 1e200 0 0 1 5 5"})
             QTest::newRow(bad) << QString::fromLatin1(bad) << false << QRectF() << QPointF();
     }
     void svgPathData()
@@ -476,10 +481,13 @@ private Q_SLOTS:
         if (!path)
             return;
         const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 0.01; };
-        const QRectF actual = path->boundingRect();
-        QVERIFY2(near(actual.left(), bounds.left()) && near(actual.top(), bounds.top()) &&
-                     near(actual.right(), bounds.right()) && near(actual.bottom(), bounds.bottom()),
-                 qPrintable(QDebug::toString(actual)));
+        if (!bounds.isNull()) {
+            const QRectF actual = path->boundingRect();
+            QVERIFY2(near(actual.left(), bounds.left()) && near(actual.top(), bounds.top()) &&
+                         near(actual.right(), bounds.right()) &&
+                         near(actual.bottom(), bounds.bottom()),
+                     qPrintable(QDebug::toString(actual)));
+        }
         if (!halfway.isNull()) {
             const QPointF point = path->pointAtPercent(0.5);
             QVERIFY2(near(point.x(), halfway.x()) && near(point.y(), halfway.y()),
@@ -498,7 +506,7 @@ private Q_SLOTS:
                 x: 20; y: 20; size: 48; color: "red"
                 strokePath: "M2 12 H22"
                 fillPath: "M2 2 H6 V6 H2 Z"
-                knobPath: "M15 18 A3 3 0 1 0 21 18 A3 3 0 1 0 15 18 Z"
+                knobPath: "M15 12 A3 3 0 1 0 21 12 A3 3 0 1 0 15 12 Z"
             }
         })");
         QVERIFY(icon);
@@ -511,15 +519,81 @@ private Q_SLOTS:
         };
         QCOMPARE(at(12, 12), QColor(Qt::red));   // on the line
         QCOMPARE(at(4, 4), QColor(Qt::red));     // inside the fill
-        QCOMPARE(at(18, 18), QColor(Qt::white)); // inside the knob
-        QCOMPARE(at(15, 18), QColor(Qt::red));   // the knob's outline
+        QCOMPARE(at(18, 12), QColor(Qt::white)); // inside the knob, over the line
+        QCOMPARE(at(18, 9), QColor(Qt::red));    // the knob's outline
         QCOMPARE(at(12, 8), QColor(Qt::blue));   // between them
         QCOMPARE(at(23, 23), QColor(Qt::blue));  // the box's corner, past every path
 
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("strokePath is not path data this icon can draw"));
-        auto unreadable = place(R"(SvgIcon { strokePath: "M0 0 C1 1 2 2 3 3" })");
+        auto unreadable = place(R"(SvgIcon {
+            x: 300; y: 300; size: 48; color: "red"
+            strokePath: "M2 12 H22 C1 1 2 2 3 3"
+        })");
         QVERIFY(unreadable);
+        image = m_window->grabWindow();
+        QCOMPARE(image.pixelColor(QPoint(324, 324) * image.devicePixelRatio()), QColor(Qt::white));
+    }
+
+    // A painted icon or ring paints itself again when what it shows changes: the sidebar's tint,
+    // the player's play and mute icons swapping paths.
+    void paintedItemsRepaintOnChange_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QPoint>("at"); // in the window
+        QTest::addColumn<QColor>("expected");
+        const QString icon = "icon";
+        QTest::newRow("icon colour") << icon << QByteArray("color") << QVariant("lime")
+                                     << QPoint(44, 44) << QColor(Qt::green);
+        QTest::newRow("icon lines") << icon << QByteArray("strokePath") << QVariant("M12 2 V22")
+                                    << QPoint(44, 28) << QColor(Qt::red);
+        QTest::newRow("icon fill") << icon << QByteArray("fillPath") << QVariant("M2 2 H6 V6 H2 Z")
+                                   << QPoint(28, 28) << QColor(Qt::red);
+        QTest::newRow("icon knobs") << icon << QByteArray("knobPath")
+                                    << QVariant("M9 12 A3 3 0 1 0 15 12 A3 3 0 1 0 9 12 Z")
+                                    << QPoint(44, 44) << QColor(Qt::white);
+        QTest::newRow("icon size")
+            << icon << QByteArray("size") << QVariant(24) << QPoint(32, 32) << QColor(Qt::red);
+        QTest::newRow("icon line width") << icon << QByteArray("strokeWidth") << QVariant(6)
+                                         << QPoint(44, 49) << QColor(Qt::red);
+        QTest::newRow("spinner arc") << "spinner" << QByteArray("arcColor") << QVariant("white")
+                                     << QPoint(140, 22) << QColor(Qt::white);
+    }
+    void paintedItemsRepaintOnChange()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, expected);
+        m_motion.setReduced(true); // holds the ring still
+        auto scene = place(R"(Rectangle {
+            width: 200; height: 100
+            color: "blue"
+            SvgIcon {
+                objectName: "icon"
+                x: 20; y: 20; size: 48; color: "red"
+                strokePath: "M2 12 H22"
+            }
+            Spinner {
+                objectName: "spinner"
+                x: 120; y: 20; diameter: 40; lineWidth: 4
+                arcColor: "red"; trackColor: "lime"
+            }
+        })");
+        QVERIFY(scene);
+        const auto pixel = [&] {
+            const QImage image = m_window->grabWindow();
+            return image.pixelColor(at * image.devicePixelRatio());
+        };
+        QTRY_VERIFY(pixel() != QColor(Qt::white)); // the scene is drawn
+        QVERIFY(pixel() != expected);
+        auto *item = scene->findChild<QObject *>(target);
+        QVERIFY(item);
+        QVERIFY(item->setProperty(property, value));
+        QTRY_COMPARE(pixel(), expected);
     }
 
     // The spinner's ring: its top quarter in the arc's colour, the rest in the track's.

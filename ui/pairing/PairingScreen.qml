@@ -73,9 +73,9 @@ Column {
                 placeholderText: "Вставьте код из бота"
                 font.family: Theme.font.mono
                 font.pixelSize: 13
-                // Summed, not or-ed: the build compiles a sum of the two flags to native code, where
-                // an or is left to the interpreter, whose first look-up of a Qt enum copies the
-                // whole Qt namespace's enums (about 3 ms of the start).
+                // Two distinct bits, so their sum is their or. Summed, because the build compiles
+                // a sum to native code but leaves an or to the interpreter, whose first look-up of
+                // a Qt enum copies the whole Qt namespace's enums (about 3 ms of the start).
                 inputMethodHints: Qt.ImhNoPredictiveText + Qt.ImhNoAutoUppercase
                 error: root.model.error.length > 0
                 text: root.model.code

@@ -9,8 +9,9 @@ namespace vt {
 
 // A small line icon drawn in a 24-unit box scaled to size: strokePath as 2-unit (strokeWidth)
 // round-capped, round-joined lines, fillPath filled, and knobPath as white knobs outlined like the
-// lines, each in color and in that order. Paths are SVG path data (svgpath.h). Painted into a
-// texture once per look, so an icon costs the first frame no shape of its own to triangulate.
+// lines, each in color and in that order. Paths are SVG path data (svgpath.h); what lies outside
+// the box is cut off. Painted into a texture once per look, so an icon costs the first frame no
+// shape of its own to triangulate.
 class SvgIcon : public QQuickPaintedItem
 {
     Q_OBJECT

@@ -1,12 +1,25 @@
 #include "svgpath.h"
 
-#include <QLineF>
-
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace vt {
 namespace {
+
+// Path data's own character classes: ASCII only, whatever else Unicode counts as a space or digit.
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 // Reads the numbers and flags of path data, skipping the spaces and commas between them.
 class PathReader
@@ -21,7 +34,7 @@ public:
         skipSeparators();
         return m_position >= m_data.size();
     }
-    bool atCommand() { return !atEnd() && m_data[m_position].isLetter(); }
+    bool atCommand() { return !atEnd() && isLetter(m_data[m_position]); }
     QChar command() { return m_data[m_position++]; }
 
     std::optional<qreal> number()
@@ -63,10 +76,18 @@ public:
     }
 
 private:
+    // White space, then at most one comma and white space after it.
     void skipSeparators()
     {
-        while (m_position < m_data.size() &&
-               (m_data[m_position].isSpace() || m_data[m_position] == u','))
+        skipSpace();
+        if (m_position < m_data.size() && m_data[m_position] == u',') {
+            ++m_position;
+            skipSpace();
+        }
+    }
+    void skipSpace()
+    {
+        while (m_position < m_data.size() && isSpace(m_data[m_position]))
             ++m_position;
     }
     bool accept(QStringView characters)
@@ -80,7 +101,7 @@ private:
     qsizetype digits()
     {
         const qsizetype start = m_position;
-        while (m_position < m_data.size() && m_data[m_position].isDigit())
+        while (m_position < m_data.size() && isDigit(m_data[m_position]))
             ++m_position;
         return m_position - start;
     }
@@ -95,34 +116,37 @@ qreal angleBetween(QPointF u, QPointF v)
 }
 
 // An elliptical arc from the path's current point to `to`, as cubic Béziers of at most a quarter
-// turn each (SVG 1.1, appendix F.6: from the end points to the centre, then the arc).
-void arcTo(QPainterPath &path, qreal rx, qreal ry, qreal rotationDegrees, bool largeArc, bool sweep,
+// turn each (SVG 1.1, appendix F.6: from the end points to the centre, then the arc). False for
+// radii too large to compute with.
+bool arcTo(QPainterPath &path, qreal rx, qreal ry, qreal rotationDegrees, bool largeArc, bool sweep,
            QPointF to)
 {
     const QPointF from = path.currentPosition();
     if (from == to)
-        return;
+        return true;
     rx = std::abs(rx);
     ry = std::abs(ry);
     if (qFuzzyIsNull(rx) || qFuzzyIsNull(ry)) {
         path.lineTo(to);
-        return;
+        return true;
     }
     const qreal phi = rotationDegrees * std::numbers::pi / 180;
     const qreal cosPhi = std::cos(phi);
     const qreal sinPhi = std::sin(phi);
     const QPointF half = (from - to) / 2;
     const QPointF p(cosPhi * half.x() + sinPhi * half.y(), -sinPhi * half.x() + cosPhi * half.y());
-    // Radii too small to reach are scaled up until they just do.
+    // How far apart the end points are against the radii: past 1 the radii cannot reach, and are
+    // scaled up until they just do, which puts the centre halfway between the points.
     const qreal reach = p.x() * p.x() / (rx * rx) + p.y() * p.y() / (ry * ry);
+    if (!std::isfinite(reach) || reach <= 0)
+        return false;
     if (reach > 1) {
         rx *= std::sqrt(reach);
         ry *= std::sqrt(reach);
     }
-    const qreal numerator = rx * rx * ry * ry - rx * rx * p.y() * p.y() - ry * ry * p.x() * p.x();
-    const qreal denominator = rx * rx * p.y() * p.y() + ry * ry * p.x() * p.x();
+    // F.6.5.2's root, divided through by rx²ry².
     const qreal coefficient =
-        (largeArc == sweep ? -1 : 1) * std::sqrt(std::max<qreal>(0, numerator / denominator));
+        (largeArc == sweep ? -1 : 1) * std::sqrt(std::max<qreal>(0, (1 - reach) / reach));
     const QPointF centreP(coefficient * rx * p.y() / ry, -coefficient * ry * p.x() / rx);
     const QPointF centre = QPointF(cosPhi * centreP.x() - sinPhi * centreP.y(),
                                    sinPhi * centreP.x() + cosPhi * centreP.y()) +
@@ -153,6 +177,7 @@ void arcTo(QPainterPath &path, qreal rx, qreal ry, qreal rotationDegrees, bool l
             onEllipse(std::cos(a2) + handle * std::sin(a2), std::sin(a2) - handle * std::cos(a2)),
             end);
     }
+    return true;
 }
 
 } // namespace
@@ -166,8 +191,9 @@ std::optional<QPainterPath> parseSvgPath(QStringView data)
     while (!reader.atEnd()) {
         if (reader.atCommand())
             command = reader.command();
-        else if (command.isNull())
-            return std::nullopt; // data begins with a number
+        // Data begins with a move.
+        if (path.elementCount() == 0 && command.toUpper() != u'M')
+            return std::nullopt;
         const bool relative = command.isLower();
         const QPointF origin = relative ? path.currentPosition() : QPointF();
         switch (command.toUpper().unicode()) {
@@ -210,7 +236,8 @@ std::optional<QPainterPath> parseSvgPath(QStringView data)
             const auto to = sweep ? reader.point() : std::nullopt;
             if (!to)
                 return std::nullopt;
-            arcTo(path, radii->x(), radii->y(), *rotation, *largeArc, *sweep, origin + *to);
+            if (!arcTo(path, radii->x(), radii->y(), *rotation, *largeArc, *sweep, origin + *to))
+                return std::nullopt;
             break;
         }
         case u'Z':
