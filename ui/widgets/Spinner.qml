@@ -18,7 +18,10 @@ Item {
     Accessible.name: "Загрузка"
 
     SpinnerRing {
+        id: ring
+
         anchors.fill: parent
+        anchors.margins: -ring.rim
         trackColor: root.trackColor
         arcColor: root.arcColor
         lineWidth: root.lineWidth

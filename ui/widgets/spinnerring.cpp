@@ -43,8 +43,8 @@ void SpinnerRing::changeLook()
 
 void SpinnerRing::paint(QPainter *painter)
 {
-    // The line's centre runs half its width inside the item's edge.
-    const qreal inset = m_lineWidth / 2;
+    // The line's centre runs half its width inside the ring's outer edge.
+    const qreal inset = kRim + m_lineWidth / 2;
     const QRectF ring = boundingRect().adjusted(inset, inset, -inset, -inset);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(m_track, m_lineWidth));
