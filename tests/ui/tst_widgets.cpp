@@ -105,6 +105,12 @@ private:
         return holder ? holder->property("result") : QVariant();
     }
 
+    // The colour at a point of the window in a grab of it, whatever its device pixel ratio.
+    static QColor pixelAt(const QImage &grab, QPointF point)
+    {
+        return grab.pixelColor((point * grab.devicePixelRatio()).toPoint());
+    }
+
     // A page 900 px taller than its window, with a button on it.
     std::unique_ptr<QQuickItem> placePage()
     {
@@ -511,11 +517,10 @@ private Q_SLOTS:
         })");
         QVERIFY(icon);
         QImage image;
-        QTRY_VERIFY((image = m_window->grabWindow())
-                        .pixelColor(QPoint(44, 44) * image.devicePixelRatio()) == QColor(Qt::red));
+        QTRY_VERIFY(pixelAt(image = m_window->grabWindow(), {44, 44}) == QColor(Qt::red));
+        // In the icon's box, 2 px to a unit.
         const auto at = [&](qreal x, qreal y) {
-            return image.pixelColor(
-                ((QPointF(20, 20) + QPointF(x, y) * 2) * image.devicePixelRatio()).toPoint());
+            return pixelAt(image, QPointF(20, 20) + QPointF(x, y) * 2);
         };
         QCOMPARE(at(12, 12), QColor(Qt::red));   // on the line
         QCOMPARE(at(4, 4), QColor(Qt::red));     // inside the fill
@@ -531,8 +536,7 @@ private Q_SLOTS:
             strokePath: "M2 12 H22 C1 1 2 2 3 3"
         })");
         QVERIFY(unreadable);
-        image = m_window->grabWindow();
-        QCOMPARE(image.pixelColor(QPoint(324, 324) * image.devicePixelRatio()), QColor(Qt::white));
+        QCOMPARE(pixelAt(m_window->grabWindow(), {324, 324}), QColor(Qt::white));
     }
 
     // A painted icon or ring paints itself again when what it shows changes: the sidebar's tint,
@@ -584,10 +588,7 @@ private Q_SLOTS:
             }
         })");
         QVERIFY(scene);
-        const auto pixel = [&] {
-            const QImage image = m_window->grabWindow();
-            return image.pixelColor(at * image.devicePixelRatio());
-        };
+        const auto pixel = [&] { return pixelAt(m_window->grabWindow(), at); };
         QTRY_VERIFY(pixel() != QColor(Qt::white)); // the scene is drawn
         QVERIFY(pixel() != expected);
         auto *item = scene->findChild<QObject *>(target);
@@ -606,11 +607,8 @@ private Q_SLOTS:
         })");
         QVERIFY(spinner);
         QImage image;
-        QTRY_VERIFY((image = m_window->grabWindow())
-                        .pixelColor(QPoint(40, 22) * image.devicePixelRatio()) == QColor(Qt::red));
-        const auto at = [&](int x, int y) {
-            return image.pixelColor(QPoint(20 + x, 20 + y) * image.devicePixelRatio());
-        };
+        QTRY_VERIFY(pixelAt(image = m_window->grabWindow(), {40, 22}) == QColor(Qt::red));
+        const auto at = [&](int x, int y) { return pixelAt(image, QPointF(20 + x, 20 + y)); };
         QCOMPARE(at(20, 2), QColor(Qt::red));    // top
         QCOMPARE(at(20, 38), QColor(Qt::green)); // bottom
         QCOMPARE(at(2, 20), QColor(Qt::green));  // left
@@ -637,8 +635,7 @@ private Q_SLOTS:
         QImage image;
         QTRY_VERIFY((image = m_window->grabWindow()).pixelColor(20 + radius, 20 + radius) !=
                     QColor(Qt::white));
-        const qreal dpr = image.devicePixelRatio();
-        const auto at = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * dpr); };
+        const auto at = [&](int x, int y) { return pixelAt(image, QPointF(x, y)); };
         QCOMPARE(at(20, 20), QColor(Qt::white));                           // corner
         QCOMPARE(at(20 + int(block->width()) - 1, 20), QColor(Qt::white)); // top right
         QVERIFY(at(20 + radius, 20 + radius) != QColor(Qt::white));        // inside
@@ -668,11 +665,8 @@ private Q_SLOTS:
         QImage image;
         QTRY_VERIFY((image = m_window->grabWindow()).pixelColor(280, 200 + offsetY + 20) !=
                     QColor(Qt::white));
-        const qreal dpr = image.devicePixelRatio();
         // How much of the shadow's colour shows at a row of the middle column, 0 to 1.
-        const auto cover = [&](qreal y) {
-            return 1 - image.pixelColor(QPointF(280, y).toPoint() * dpr).redF();
-        };
+        const auto cover = [&](qreal y) { return 1 - pixelAt(image, QPointF(280, y)).redF(); };
         const qreal top = 200 + offsetY;
         const qreal bottom = top + 40;
         if (blur == 0) {
@@ -702,8 +696,7 @@ private Q_SLOTS:
         // patch and the stretched middle join without a seam.
         const int pastLeftBlur = 200 + blur * 3 / 2 + 2;
         if (pastLeftBlur < 280) {
-            const qreal there =
-                1 - image.pixelColor(QPoint(pastLeftBlur, int(top) + 20) * dpr).redF();
+            const qreal there = 1 - pixelAt(image, QPointF(pastLeftBlur, int(top) + 20)).redF();
             QVERIFY2(near(there, cover(top + 20)), qPrintable(QString::number(there)));
         }
     }
@@ -718,10 +711,7 @@ private Q_SLOTS:
         QVERIFY(glow);
         QImage image;
         QTRY_VERIFY((image = m_window->grabWindow()).pixelColor(300, 300) != QColor(Qt::white));
-        const qreal dpr = image.devicePixelRatio();
-        const auto at = [&](qreal x, qreal y) {
-            return image.pixelColor(QPointF(x, y).toPoint() * dpr);
-        };
+        const auto at = [&](qreal x, qreal y) { return pixelAt(image, QPointF(x, y)); };
         const auto near = [](const QColor &measured, const QColor &expected) {
             return qAbs(measured.red() - expected.red()) <= 12 &&
                    qAbs(measured.green() - expected.green()) <= 12 &&
