@@ -7,8 +7,8 @@
 // The resident size of a run varies by a few MiB from run to run, mostly in what the first round
 // leaves (the render thread's heap); the series of every tenth round shows whether it grows.
 //
-// Under a display (scripts/test-session gives one) the scene is drawn with OpenGL as the program
-// draws it on a desktop; without one, by the software renderer.
+// Under a display (scripts/test-session gives one) the window is shown and drawn with OpenGL as
+// the program's is on an X11 desktop; without one, offscreen by the software renderer.
 
 #include "allocatorsettings.h"
 #include "apiclient.h"
@@ -143,12 +143,18 @@ int fail(const char *what)
 
 int main(int argc, char **argv)
 {
+    vt::limitHeapArenas(); // as the program does before its first thread
+    // Under a display, through the X11 platform, as on a promoter's desktop. Not the offscreen
+    // platform with OpenGL: Qt Multimedia finds no GL display there to share with GStreamer
+    // ("Could not create GstGLDisplay", from the second view on), so the views after the first
+    // take a road through GStreamer the program never takes on a desktop.
     if (qEnvironmentVariableIsSet("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("QT_QUICK_BACKEND", "rhi");
         qputenv("QSG_RHI_BACKEND", "opengl");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // A scene needs a GUI application; nothing is shown on screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     TabsBench bench;
     if (const auto failure = bench.open(); !failure.empty())

@@ -8,6 +8,13 @@
 
 namespace vt {
 
+void limitHeapArenas()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 void returnFreedMemoryToSystem()
 {
 #ifdef __GLIBC__
@@ -16,11 +23,9 @@ void returnFreedMemoryToSystem()
     // for doing so, up to 32 MiB; from then on frames come from the heap, whose freed space stays
     // with the process, scattered between smaller blocks. Each clip viewed left the program
     // larger (+45 % after 20 views in bench_tabs). A fixed threshold keeps large blocks mapped,
-    // a low trim threshold returns the heap's free top, and at most two arenas stop the media
-    // framework's threads from each keeping an arena of its own (+6-14 % after 20 views).
+    // and a low trim threshold returns the heap's free top.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    mallopt(M_ARENA_MAX, 2);
     // And what the start left free goes back now.
     returnFreeHeapPages();
 #endif

@@ -6,6 +6,12 @@
 
 namespace vt {
 
+// Caps the C library's heaps (arenas) at two, so that the media framework's threads do not each
+// keep one of their own. Call it before any thread is started: glibc fixes its limit once, when
+// the process first has more than eight arenas, which the start's threads reach; set after that,
+// the cap is ignored. Does nothing outside glibc.
+void limitHeapArenas();
+
 // Makes the C library hand freed memory back to the system instead of keeping it for reuse. The
 // program calls it once its first frame is shown; the start is quicker with the defaults. Does
 // nothing outside glibc.

@@ -53,6 +53,7 @@ int run(int argc, char *argv[])
     using namespace vt;
 
     stampStartup("MAIN");
+    limitHeapArenas(); // before the first thread
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromLatin1(AppIdentity::productName));
