@@ -6,6 +6,7 @@
 // every poster has arrived, and again once the promoter has left for another tab (the resident
 // memory also before the first measured feed). The figures are those of the last iteration.
 
+#include "allocatorsettings.h"
 #include "apiclient.h"
 #include "approot.h"
 #include "blobregistry.h"
@@ -163,6 +164,7 @@ void feedOf200(benchmark::State &state)
         state.SkipWithError(failure.c_str());
         return;
     }
+    vt::returnFreedMemoryToSystem(); // as the program does once its first frame is shown
     // The feed that pairing opened warms the caches; the measured ones come after it.
     if (!spinUntil([&] { return bench.grid() && laidOut(bench.grid()); }, 30s) ||
         !waitForPosters(bench.blobs()) || !bench.leaveFeed()) {
@@ -239,6 +241,7 @@ BENCHMARK(feedOf200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations
 
 int main(int argc, char **argv)
 {
+    vt::limitHeapArenas(); // as the program does before its first thread
     // A scene needs a GUI application; nothing is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

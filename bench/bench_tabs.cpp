@@ -5,7 +5,8 @@
 // once the promoter has left the screens that show posters and clips.
 //
 // The resident size of a run varies by a few MiB from run to run, mostly in what the first round
-// leaves (the render thread's heap); the series of every tenth round shows whether it grows.
+// leaves (the heap the threads other than the main one share); the series of every tenth round
+// shows whether it grows.
 //
 // Under a display (scripts/test-session gives one) the window is shown and drawn with OpenGL as
 // the program's is on an X11 desktop; without one, offscreen by the software renderer.
@@ -144,10 +145,10 @@ int fail(const char *what)
 int main(int argc, char **argv)
 {
     vt::limitHeapArenas(); // as the program does before its first thread
-    // Under a display, through the X11 platform, as on a promoter's desktop. Not the offscreen
+    // Under a display, through the X11 platform as on a promoter's desktop. Not the offscreen
     // platform with OpenGL: Qt Multimedia finds no GL display there to share with GStreamer
-    // ("Could not create GstGLDisplay", from the second view on), so the views after the first
-    // take a road through GStreamer the program never takes on a desktop.
+    // ("Could not create GstGLDisplay", from the second view on), so GStreamer plays the views
+    // after the first in a way it never does on a desktop.
     if (qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("QT_QUICK_BACKEND", "rhi");

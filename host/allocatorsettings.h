@@ -6,10 +6,11 @@
 
 namespace vt {
 
-// Caps the C library's heaps (arenas) at two, so that the media framework's threads do not each
-// keep one of their own. Call it before any thread is started: glibc fixes its limit once, when
-// the process first has more than eight arenas, which the start's threads reach; set after that,
-// the cap is ignored. Does nothing outside glibc.
+// Caps the C library's heaps (arenas) at two, the main one and one the other threads share, so
+// that the media framework's threads do not each keep one of their own. Call it before the first
+// thread: arenas once made are kept, and glibc fixes its limit the first time a thread needs a new
+// arena while more than eight exist (on 64-bit), which the start's threads reach; a cap set after
+// that is ignored. Does nothing outside glibc.
 void limitHeapArenas();
 
 // Makes the C library hand freed memory back to the system instead of keeping it for reuse. The
