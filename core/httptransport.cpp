@@ -1,5 +1,7 @@
 #include "httptransport.h"
 
+#include "laterdeleted.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,10 +48,6 @@ NetworkTransport::NetworkTransport(QNetworkAccessManager &network, std::string a
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
 QNetworkRequest networkRequest(const HttpRequest &request)
 {
     QNetworkRequest out(QUrl(QString::fromStdString(request.url)));
@@ -86,7 +84,7 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     const QByteArray verb = QByteArray::fromStdString(request.method);
     // A request without a body goes without one: an empty body would still send
     // "Content-Length: 0" with a GET or DELETE.
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+    LaterDeleted<QNetworkReply> reply(
         request.body ? m_network->sendCustomRequest(networkRequest(request), verb,
                                                     QByteArray::fromStdString(*request.body))
                      : m_network->sendCustomRequest(networkRequest(request), verb));

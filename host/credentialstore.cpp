@@ -1,5 +1,7 @@
 #include "credentialstore.h"
 
+#include "laterdeleted.h"
+
 #include <QtGlobal>
 #ifdef Q_OS_LINUX
 #include <QDBusConnection>
@@ -59,11 +61,24 @@ CredentialError errorOf(const QKeychain::Job &job)
     return CredentialError::failure(message);
 }
 
-template<class JobType> QCoro::Task<> run(JobType *job)
+// A job the store deletes itself, once its answer is read, never while it runs. Not QtKeychain's
+// auto-delete: the wait for finished() resumes through a call queued to the job, and QtKeychain's
+// deleteLater() right after finished() goes with any flush of deferred deletions that comes first
+// (a scene's teardown, a test's wait), which drops the queued call. The command then never
+// resumes, and every later one waits behind it in the secure storage's queue.
+template<class JobType> LaterDeleted<JobType> makeJob(const QString &service, const QString &key)
 {
-    job->setAutoDelete(true); // QtKeychain deletes it after finished(); never delete it running
-    job->start();
-    co_await qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished);
+    LaterDeleted<JobType> job(new JobType(service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+QCoro::Task<> run(QKeychain::Job &job)
+{
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
 }
 
 } // namespace
@@ -74,10 +89,8 @@ KeychainCredentialStore::KeychainCredentialStore(QString service)
 
 QCoro::Task<QByteArray> KeychainCredentialStore::find(QString key)
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    co_await run(job);
+    const auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
+    co_await run(*job);
     if (job->error() != QKeychain::NoError)
         throw errorOf(*job);
     co_return job->binaryData();
@@ -97,24 +110,20 @@ QCoro::Task<> KeychainCredentialStore::write(QString key, QByteArray data)
                 throw;
         }
     }
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setInsecureFallback(false);
-    job->setKey(key);
+    const auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     if (binary)
         job->setBinaryData(data);
     else
         job->setTextData(QString::fromUtf8(data));
-    co_await run(job);
+    co_await run(*job);
     if (job->error() != QKeychain::NoError)
         throw errorOf(*job);
 }
 
 QCoro::Task<> KeychainCredentialStore::remove(QString key)
 {
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    co_await run(job);
+    const auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
+    co_await run(*job);
     if (job->error() != QKeychain::NoError)
         throw errorOf(*job);
 }

@@ -2,6 +2,7 @@
 
 #include "appidentity.h"
 #include "httptransport.h"
+#include "laterdeleted.h"
 #include "minisign.h"
 #include "updatebuild.h"
 #include "updateerror.h"
@@ -22,10 +23,7 @@ constexpr const char *kNoManifest = "Could not fetch a valid release JSON from t
 // Far above any package of this program; a larger answer is cut off rather than held in memory.
 constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using Reply = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+using Reply = LaterDeleted<QNetworkReply>;
 
 // HTTPS everywhere; plain HTTP only to this machine and never in a release build.
 bool admissible(const QUrl &url)

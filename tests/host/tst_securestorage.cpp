@@ -6,15 +6,19 @@
 #include "settle.h"
 #include "testkeychain.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 using namespace vt;
 using vt::test::settle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -297,6 +301,39 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(first));
         QCoro::waitFor(std::move(second));
         QCOMPARE(order, (std::vector<std::string>{"set 1", "set 2", "get"}));
+    }
+
+    // Deferred deletions flushed between the Secret Service's answer and the command's resumption
+    // (a scene's teardown does this; so does each pass of a test's wait) lose no answer, and the
+    // commands after it are still served.
+    void answeredThroughFlushesOfDeferredDeletions()
+    {
+        KeychainCredentialStore store(vt::test::kKeychainService);
+        SecureStorageHandler handler(store);
+        HostBridge bridge(handler);
+        const auto answered = [&](const std::string &command, const Json &args) {
+            std::optional<std::string> outcome;
+            // A named lambda: a coroutine reads its captures from the lambda while it runs.
+            const auto body = [&]() -> QCoro::Task<> {
+                try {
+                    outcome = (co_await bridge.invoke(command, args)).dump();
+                } catch (const std::exception &error) {
+                    outcome = error.what();
+                }
+            };
+            auto running = body();
+            QDeadlineTimer deadline(10s);
+            while (!outcome && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(); // one pass
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QTest::qSleep(1);
+            }
+            return QString::fromStdString(outcome.value_or(command + ": no answer"));
+        };
+        QCOMPARE(answered("secure_set", {{"key", kKey}, {"value", "v"}}), QStringLiteral("null"));
+        QCOMPARE(answered("secure_get", {{"key", kKey}}), QStringLiteral("\"v\""));
+        QCOMPARE(answered("secure_delete", {{"key", kKey}}), QStringLiteral("null"));
+        QCOMPARE(answered("secure_get", {{"key", kKey}}), QStringLiteral("null"));
     }
 };
 
