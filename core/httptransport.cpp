@@ -8,8 +8,6 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include <memory>
-
 namespace vt {
 
 Json HttpResponse::json() const

@@ -61,11 +61,11 @@ CredentialError errorOf(const QKeychain::Job &job)
     return CredentialError::failure(message);
 }
 
-// A job the store deletes itself, once its answer is read, never while it runs. Not QtKeychain's
-// auto-delete: the wait for finished() resumes through a call queued to the job, and QtKeychain's
-// deleteLater() right after finished() goes with any flush of deferred deletions that comes first
-// (a scene's teardown, a test's wait), which drops the queued call. The command then never
-// resumes, and every later one waits behind it in the secure storage's queue.
+// Deleted by the store once its answer is read, never while it runs. Not by QtKeychain's
+// auto-delete: the wait for finished() resumes through a call queued to the job, and a flush of
+// deferred deletions (a scene's teardown, a test's wait) between finished() and that call would
+// delete the job with the call, leaving the command unanswered and every later one queued
+// behind it in the secure storage.
 template<class JobType> LaterDeleted<JobType> makeJob(const QString &service, const QString &key)
 {
     LaterDeleted<JobType> job(new JobType(service));
@@ -75,10 +75,10 @@ template<class JobType> LaterDeleted<JobType> makeJob(const QString &service, co
     return job;
 }
 
-QCoro::Task<> run(QKeychain::Job &job)
+QCoro::Task<> run(QKeychain::Job *job)
 {
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
 }
 
 } // namespace
@@ -90,7 +90,7 @@ KeychainCredentialStore::KeychainCredentialStore(QString service)
 QCoro::Task<QByteArray> KeychainCredentialStore::find(QString key)
 {
     const auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    co_await run(*job);
+    co_await run(job.get());
     if (job->error() != QKeychain::NoError)
         throw errorOf(*job);
     co_return job->binaryData();
@@ -115,7 +115,7 @@ QCoro::Task<> KeychainCredentialStore::write(QString key, QByteArray data)
         job->setBinaryData(data);
     else
         job->setTextData(QString::fromUtf8(data));
-    co_await run(*job);
+    co_await run(job.get());
     if (job->error() != QKeychain::NoError)
         throw errorOf(*job);
 }
@@ -123,7 +123,7 @@ QCoro::Task<> KeychainCredentialStore::write(QString key, QByteArray data)
 QCoro::Task<> KeychainCredentialStore::remove(QString key)
 {
     const auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    co_await run(*job);
+    co_await run(job.get());
     if (job->error() != QKeychain::NoError)
         throw errorOf(*job);
 }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace vt;
@@ -308,27 +309,32 @@ private Q_SLOTS:
     // commands after it are still served.
     void answeredThroughFlushesOfDeferredDeletions()
     {
+        // A handler of its own: an unanswered command would hold the fixture's queue, and
+        // cleanupTestCase behind it.
         KeychainCredentialStore store(vt::test::kKeychainService);
         SecureStorageHandler handler(store);
         HostBridge bridge(handler);
+        using Outcome = std::shared_ptr<std::optional<std::string>>;
+        // Captures nothing (a coroutine would read its captures from the lambda) and shares its
+        // outcome, which an answer after the wait gave up still finds.
+        const auto ask = [](HostBridge &bridge, std::string command, Json args,
+                            Outcome outcome) -> QCoro::Task<> {
+            try {
+                *outcome = (co_await bridge.invoke(command, args)).dump();
+            } catch (const std::exception &error) {
+                *outcome = error.what();
+            }
+        };
         const auto answered = [&](const std::string &command, const Json &args) {
-            std::optional<std::string> outcome;
-            // A named lambda: a coroutine reads its captures from the lambda while it runs.
-            const auto body = [&]() -> QCoro::Task<> {
-                try {
-                    outcome = (co_await bridge.invoke(command, args)).dump();
-                } catch (const std::exception &error) {
-                    outcome = error.what();
-                }
-            };
-            auto running = body();
+            const auto outcome = std::make_shared<std::optional<std::string>>();
+            auto asking = ask(bridge, command, args, outcome);
             QDeadlineTimer deadline(10s);
-            while (!outcome && !deadline.hasExpired()) {
+            while (!*outcome && !deadline.hasExpired()) {
                 QCoreApplication::processEvents(); // one pass
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 QTest::qSleep(1);
             }
-            return QString::fromStdString(outcome.value_or(command + ": no answer"));
+            return QString::fromStdString(outcome->value_or(command + ": no answer"));
         };
         QCOMPARE(answered("secure_set", {{"key", kKey}, {"value", "v"}}), QStringLiteral("null"));
         QCOMPARE(answered("secure_get", {{"key", kKey}}), QStringLiteral("\"v\""));
