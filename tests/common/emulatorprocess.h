@@ -4,6 +4,7 @@
 // its control path.
 
 #include "json.h"
+#include "laterdeleted.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -115,18 +116,17 @@ private:
     {
         QNetworkRequest request(QUrl(QString::fromStdString(m_origin) + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply *reply = m_network.sendCustomRequest(
+        const LaterDeleted<QNetworkReply> reply(m_network.sendCustomRequest(
             request, method,
-            body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+            body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump())));
         QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
         if (!reply->isFinished()) {
             // The test cannot go on as if the platform had done it (nor rely on it not landing
             // later): it fails here, with the reason.
             reply->abort();
-            reply->deleteLater();
             throw std::runtime_error("the stand-in platform did not answer " +
                                      method.toStdString() + ' ' + path.toStdString() +
                                      " within 10 s");
@@ -134,7 +134,6 @@ private:
         const QByteArray answer = reply->readAll();
         if (status)
             *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
         return answer.isEmpty() ? Json() : Json::parse(answer.toStdString(), nullptr, false);
     }
 
