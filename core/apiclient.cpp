@@ -1,6 +1,7 @@
 #include "apiclient.h"
 
 #include "blobregistry.h"
+#include "imagetype.h"
 #include "log.h"
 #include "tokenstore.h"
 #include "wirerecords.h"
@@ -29,10 +30,10 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
-HttpRequest jsonPost(std::string url, const Json &body)
+HttpRequest jsonPost(std::string url, const Json &body, const RequestBounds &bounds)
 {
     HttpRequest request{
-        std::move(url), "POST", {{"content-type", "application/json"}}, body.dump()};
+        std::move(url), "POST", {{"content-type", "application/json"}}, body.dump(), bounds};
     return request;
 }
 
@@ -45,6 +46,7 @@ ApiClient::ApiClient(ApiClientOptions options)
     , m_transport(std::move(options.transport))
     , m_now(options.now ? std::move(options.now)
                         : Clock([] { return QDateTime::currentMSecsSinceEpoch(); }))
+    , m_bounds(options.bounds)
 {}
 
 QCoro::Task<> ApiClient::exchangeToken()
@@ -73,7 +75,8 @@ QCoro::Task<AccessToken> ApiClient::exchangeOnce()
         throw NotPairedError();
 
     const Json body = toJson(TokenExchangeRequest{*deviceId, *refreshToken});
-    const HttpResponse response = co_await send(jsonPost(m_apiUrl + "/v1/devices/token", body));
+    const HttpResponse response =
+        co_await send(jsonPost(m_apiUrl + "/v1/devices/token", body, m_bounds.json));
     if (!isSuccess(response.status))
         throw ApiError(response.status, "token exchange failed");
     const auto token = validate<AccessTokenResponse>(response.json());
@@ -99,10 +102,12 @@ QCoro::Task<std::string> ApiClient::ensureAccess()
 
 QCoro::Task<HttpResponse> ApiClient::sendAuthorized(const std::string &method,
                                                     const std::string &path,
-                                                    const std::optional<Json> &body)
+                                                    const std::optional<Json> &body,
+                                                    Exchange exchange)
 {
     const std::string token = co_await ensureAccess();
-    HttpRequest request{m_apiUrl + path, method, {{"authorization", "Bearer " + token}}, {}};
+    HttpRequest request{
+        m_apiUrl + path, method, {{"authorization", "Bearer " + token}}, {}, m_bounds.of(exchange)};
     if (body) {
         request.headers.emplace_back("content-type", "application/json");
         request.body = body->dump();
@@ -132,12 +137,13 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request)
     co_return std::move(*response);
 }
 
-QCoro::Task<Json> ApiClient::request(std::string method, std::string path, std::optional<Json> body)
+QCoro::Task<Json> ApiClient::request(std::string method, std::string path, std::optional<Json> body,
+                                     Exchange exchange)
 {
-    HttpResponse response = co_await sendAuthorized(method, path, body);
+    HttpResponse response = co_await sendAuthorized(method, path, body, exchange);
     if (response.status == 401) {
         co_await exchangeToken();
-        response = co_await sendAuthorized(method, path, body);
+        response = co_await sendAuthorized(method, path, body, exchange);
     }
     if (!isSuccess(response.status)) {
         Json record = Json::object();
@@ -152,17 +158,27 @@ QCoro::Task<Json> ApiClient::request(std::string method, std::string path, std::
 
 QCoro::Task<> ApiClient::deleteVoid(std::string path)
 {
-    const HttpResponse response = co_await sendAuthorized("DELETE", path, std::nullopt);
+    const HttpResponse response =
+        co_await sendAuthorized("DELETE", path, std::nullopt, Exchange::Json);
     if (!isSuccess(response.status) && response.status != 404)
         throw ApiError(response.status, "DELETE " + path);
 }
 
-QCoro::Task<QString> ApiClient::fetchBlobUrl(std::string path)
+QCoro::Task<QString> ApiClient::fetchBlobUrl(std::string path, Exchange exchange)
 {
-    HttpResponse response = co_await sendAuthorized("GET", path, std::nullopt);
+    HttpResponse response = co_await sendAuthorized("GET", path, std::nullopt, exchange);
     if (!isSuccess(response.status))
         throw ApiError(response.status, "GET " + path);
-    co_return m_blobs->add(std::move(response.body), QString::fromStdString(response.contentType));
+    QString type = QString::fromStdString(response.contentType);
+    if (exchange == Exchange::Poster) {
+        // Only the decoders of these kinds ever see a poster: whatever an answer declares, an SVG
+        // (which can reach for other files) or any other format stays out.
+        const auto image = posterImageType(response.body);
+        if (!image)
+            throw MediaError("GET " + path + ": the poster is no PNG, JPEG or WebP image");
+        type = QString::fromLatin1(*image);
+    }
+    co_return m_blobs->add(std::move(response.body), type);
 }
 
 } // namespace vt

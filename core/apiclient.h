@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchangebounds.h"
 #include "httptransport.h"
 #include "json.h"
 #include "tokenstore.h"
@@ -48,6 +49,7 @@ struct ApiClientOptions {
     BlobRegistry *blobs = nullptr;            // required for fetchBlobUrl
     std::shared_ptr<HttpTransport> transport; // required; NetworkTransport in the app
     Clock now;                                // default: the system clock
+    ExchangeBounds bounds;
 };
 
 // The one gateway to the platform API: exchanges the device credentials for short-lived access
@@ -71,18 +73,22 @@ public:
         const Json body = co_await request("GET", std::move(path), std::nullopt);
         co_return validate<T>(body);
     }
-    template<class T> QCoro::Task<T> post(std::string path, Json requestBody)
+    template<class T>
+    QCoro::Task<T> post(std::string path, Json requestBody, Exchange exchange = Exchange::Json)
     {
-        const Json body = co_await request("POST", std::move(path), std::move(requestBody));
+        const Json body =
+            co_await request("POST", std::move(path), std::move(requestBody), exchange);
         co_return validate<T>(body);
     }
 
     // method + path, one repetition after 401, the answer read as JSON (not yet validated).
-    QCoro::Task<Json> request(std::string method, std::string path, std::optional<Json> body);
+    QCoro::Task<Json> request(std::string method, std::string path, std::optional<Json> body,
+                              Exchange exchange = Exchange::Json);
     // DELETE; 404 counts as success.
     QCoro::Task<> deleteVoid(std::string path);
-    // GET of bytes, registered under a new blob address that the caller releases.
-    QCoro::Task<QString> fetchBlobUrl(std::string path);
+    // GET of bytes, registered under a new blob address that the caller releases. A poster must be
+    // a PNG, JPEG or WebP image, told by its first bytes, and is registered as that type.
+    QCoro::Task<QString> fetchBlobUrl(std::string path, Exchange exchange);
     // The plain address of a path; sends nothing.
     std::string fileUrl(const std::string &path) const { return m_apiUrl + path; }
 
@@ -95,13 +101,14 @@ private:
     QCoro::Task<AccessToken> exchangeOnce();
     QCoro::Task<HttpResponse> send(HttpRequest request);
     QCoro::Task<HttpResponse> sendAuthorized(const std::string &method, const std::string &path,
-                                             const std::optional<Json> &body);
+                                             const std::optional<Json> &body, Exchange exchange);
 
     std::string m_apiUrl;
     TokenStore &m_store;
     BlobRegistry *m_blobs;
     std::shared_ptr<HttpTransport> m_transport;
     Clock m_now;
+    ExchangeBounds m_bounds;
     bool m_closed = false;
 };
 

@@ -42,6 +42,15 @@ public:
     {}
 };
 
+// An answer whose bytes are not the media asked for.
+class MediaError : public Error
+{
+public:
+    explicit MediaError(std::string text)
+        : Error("MediaError", std::move(text))
+    {}
+};
+
 // A body that should have been JSON was not.
 class JsonError : public Error
 {

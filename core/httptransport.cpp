@@ -86,8 +86,13 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         request.body ? m_network->sendCustomRequest(networkRequest(request), verb,
                                                     QByteArray::fromStdString(*request.body))
                      : m_network->sendCustomRequest(networkRequest(request), verb));
+    BoundedReply bounded(*reply, request.bounds,
+                         request.method + ' ' +
+                             QUrl(QString::fromStdString(request.url)).path().toStdString());
     co_await reply.get();
 
+    if (auto breach = bounded.breach())
+        throw TransportError(std::move(*breach));
     const std::optional<int> status = answeredStatus(*reply);
     if (!status)
         throw TransportError(reply->errorString().toStdString());
@@ -95,7 +100,7 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     response.status = *status;
     response.contentType =
         reply->header(QNetworkRequest::ContentTypeHeader).toString().toStdString();
-    response.body = reply->readAll();
+    response.body = bounded.takeBody();
     co_return response;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boundedreply.h"
 #include "error.h"
 #include "json.h"
 
@@ -23,6 +24,7 @@ struct HttpRequest {
     std::string method;
     std::vector<std::pair<std::string, std::string>> headers; // lower-case names
     std::optional<std::string> body;
+    RequestBounds bounds;
 };
 
 struct HttpResponse {
@@ -42,7 +44,8 @@ struct HttpResponse {
 // status that is no error itself (an HTTP/2 stream reset, a damaged compressed body).
 std::optional<int> answeredStatus(const QNetworkReply &reply);
 
-// Sends one HTTP request; fails with TransportError only when no answer arrives at all.
+// Sends one HTTP request; fails with TransportError only when no answer arrives at all, or when the
+// exchange passes its bounds (a time-out, an answer too large).
 class HttpTransport
 {
 public:

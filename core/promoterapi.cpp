@@ -21,21 +21,23 @@ std::string PromoterApi::posterUrl(const std::string &campaignId) const
     return m_demoMode ? kDemoPosterAddress : m_client.fileUrl("/v1/promoter/poster/" + campaignId);
 }
 
-QCoro::Task<QString> PromoterApi::media(std::string path, const char *demoAddress)
+QCoro::Task<QString> PromoterApi::media(std::string path, Exchange exchange,
+                                        const char *demoAddress)
 {
     if (m_demoMode)
         co_return QString::fromLatin1(demoAddress);
-    co_return co_await m_client.fetchBlobUrl(std::move(path));
+    co_return co_await m_client.fetchBlobUrl(std::move(path), exchange);
 }
 
 QCoro::Task<QString> PromoterApi::posterBlobUrl(std::string campaignId)
 {
-    return media("/v1/promoter/poster/" + campaignId, kDemoPosterAddress);
+    return media("/v1/promoter/poster/" + campaignId, Exchange::Poster, kDemoPosterAddress);
 }
 
 QCoro::Task<GenerateResult> PromoterApi::generateClip(GenerateRequest request)
 {
-    return m_client.post<GenerateResult>("/v1/promoter/generate", toJson(request));
+    return m_client.post<GenerateResult>("/v1/promoter/generate", toJson(request),
+                                         Exchange::Generation);
 }
 
 QCoro::Task<ClipMeta> PromoterApi::getClipMeta(std::string jobId)
@@ -50,7 +52,7 @@ std::string PromoterApi::clipUrl(const std::string &jobId) const
 
 QCoro::Task<QString> PromoterApi::clipVideoUrl(std::string jobId)
 {
-    return media("/v1/promoter/clip/" + jobId, kDemoClipAddress);
+    return media("/v1/promoter/clip/" + jobId, Exchange::Clip, kDemoClipAddress);
 }
 
 QCoro::Task<ApproveResult> PromoterApi::approve(std::string jobId)
@@ -81,7 +83,8 @@ QCoro::Task<CreativesResponse> PromoterApi::getCreatives()
 
 QCoro::Task<QString> PromoterApi::creativePosterBlobUrl(std::string jobId)
 {
-    return media("/v1/promoter/creatives/" + jobId + "/poster", kDemoPosterAddress);
+    return media("/v1/promoter/creatives/" + jobId + "/poster", Exchange::Poster,
+                 kDemoPosterAddress);
 }
 
 QCoro::Task<> PromoterApi::deleteCreative(std::string jobId)

@@ -54,7 +54,7 @@ public:
     QCoro::Task<PayoutHistory> listPayouts();
 
 private:
-    QCoro::Task<QString> media(std::string path, const char *demoAddress);
+    QCoro::Task<QString> media(std::string path, Exchange exchange, const char *demoAddress);
 
     ApiClient &m_client;
     bool m_demoMode;

@@ -253,13 +253,15 @@ private Q_SLOTS:
 
     void deletionsAndDownloads()
     {
+        // A poster is taken only as an image its first bytes name.
+        const char *kPng = "\x89PNG\r\n\x1a\nBYTES";
         Fixture f;
         PromoterApi api(f.client, false);
         f.transport->answer("/v1/promoter/creatives/gone", 404);
         f.transport->answer("/v1/promoter/creatives/broken", 500);
         f.transport->answer("/v1/promoter/creatives/denied", 401);
         f.transport->answer("/v1/promoter/poster/denied", 401);
-        f.transport->answer("/v1/promoter/poster/c-1", 200, "PNGBYTES", "image/png");
+        f.transport->answer("/v1/promoter/poster/c-1", 200, kPng, "image/png");
         QVERIFY(settle(api.deleteCreative("gone")).ok());
         QCOMPARE(settle(api.deleteCreative("broken")).error,
                  std::optional<std::string>("api 500: DELETE /v1/promoter/creatives/broken"));
@@ -273,7 +275,7 @@ private Q_SLOTS:
 
         const QString address = *settle(api.posterBlobUrl("c-1")).value;
         QVERIFY(address.startsWith("blob:"));
-        QCOMPARE(f.blobs.get(address)->bytes, QByteArray("PNGBYTES"));
+        QCOMPARE(f.blobs.get(address)->bytes, QByteArray(kPng));
         QCOMPARE(f.blobs.get(address)->mimeType, QStringLiteral("image/png"));
         f.blobs.release(address);
         QCOMPARE(f.blobs.count(), 0);

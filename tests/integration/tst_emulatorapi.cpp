@@ -10,6 +10,7 @@
 #include "tokenstore.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QTest>
 
 #include <set>
@@ -39,6 +40,24 @@ private:
     BlobRegistry m_blobs;
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<PromoterApi> m_api;
+
+    // Short bounds, so that a breach is quick to see.
+    ApiClientOptions boundedOptions()
+    {
+        ExchangeBounds bounds;
+        for (RequestBounds *each : {&bounds.json, &bounds.poster}) {
+            each->connect = std::chrono::milliseconds(2000);
+            each->idle = std::chrono::milliseconds(300);
+        }
+        bounds.json.maxBody = RequestBounds::kMiB;
+        bounds.poster.maxBody = 2 * RequestBounds::kMiB;
+        return {m_emulator.origin(),
+                &m_store,
+                &m_blobs,
+                std::make_shared<NetworkTransport>(m_network, m_emulator.origin()),
+                {},
+                bounds};
+    }
 
     QCoro::Task<> pair()
     {
@@ -298,6 +317,134 @@ private Q_SLOTS:
             settle(transport.send({"http://127.0.0.1:8080/v1/promoter/catalog", "GET", {}, {}}));
         QCOMPARE(outcome.errorName, std::optional<std::string>("TransportError"));
         QVERIFY(outcome.error->starts_with("Connection refused by the content policy"));
+    }
+
+    // Every exchange is bounded in time and size, and a breach says which request it was: an
+    // answer that never comes, a body without end, a body announced larger than its bound.
+    void boundedExchanges_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<QString>("message");
+        const QString catalog = QStringLiteral("/v1/promoter/catalog");
+        const QString poster = QStringLiteral("/v1/promoter/poster/camp-nord-06");
+        QTest::newRow("held record") << catalog << QByteArray(R"({"delay_ms": 3000})")
+                                     << "GET /v1/promoter/catalog: timed out: nothing arrived "
+                                        "for 300 ms";
+        QTest::newRow("endless record") << catalog << QByteArray(R"({"endless": true})")
+                                        << "GET /v1/promoter/catalog: the answer is larger than "
+                                           "1 MiB";
+        QTest::newRow("record announced too large")
+            << catalog << QByteArray(R"({"length": 1048577})")
+            << "GET /v1/promoter/catalog: the answer announces 1048577 bytes, more than the 1 MiB "
+               "allowed";
+        QTest::newRow("held poster") << poster << QByteArray(R"({"delay_ms": 3000})")
+                                     << "GET " + poster + ": timed out: nothing arrived for 300 ms";
+        QTest::newRow("endless poster") << poster << QByteArray(R"({"endless": true})")
+                                        << "GET " + poster + ": the answer is larger than 2 MiB";
+        QTest::newRow("poster stalled mid-body")
+            << poster << QByteArray(R"({"length": 4096, "pace_ms": 1500})")
+            << "GET " + poster + ": timed out: nothing arrived for 300 ms";
+    }
+    void boundedExchanges()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, message);
+        QVERIFY(settle(pair()).ok());
+        ApiClient client(boundedOptions());
+        auto api = createPromoterApi(client);
+        Json spec = Json::parse(fault.toStdString());
+        spec["method"] = "GET";
+        spec["path"] = path.toStdString();
+        m_emulator.fault(spec);
+
+        const auto outcome = path.contains("poster")
+                                 ? settle(api->posterBlobUrl("camp-nord-06")).error
+                                 : settle(api->getCatalog()).error;
+        QCOMPARE(QString::fromStdString(outcome.value_or("(none)")), message);
+        QCOMPARE(m_blobs.count(), 0);
+        // The exchange after it goes through.
+        QVERIFY(settle(api->getCatalog()).ok());
+    }
+
+    // A download is bounded by inactivity, not in total: a poster that keeps moving is taken
+    // however long it takes as a whole.
+    void slowButMovingDownloadIsTaken()
+    {
+        QVERIFY(settle(pair()).ok());
+        ApiClient client(boundedOptions());
+        auto api = createPromoterApi(client);
+        // Six KiB, one every 150 ms: 900 ms in all, three times the 300 ms bound.
+        m_emulator.fault({{"method", "GET"},
+                          {"path", "/v1/promoter/poster/camp-nord-06"},
+                          {"length", 6 * 1024},
+                          {"pace_ms", 150},
+                          {"content_type", "image/png"}});
+        const auto outcome = settle(api->posterBlobUrl("camp-nord-06"));
+        // The spaces it is made of are no image: refused for that, and only for that.
+        QCOMPARE(outcome.errorName, std::optional<std::string>("MediaError"));
+    }
+
+    // The connection itself is bounded: a server that takes the connection and never answers the
+    // TLS handshake leaves the request unsent.
+    void connectionNeverMade()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const std::string origin = "https://127.0.0.1:" + std::to_string(silent.serverPort());
+        NetworkTransport transport(m_network, origin);
+        HttpRequest request{origin + "/v1/promoter/catalog", "GET", {}, {}};
+        request.bounds.connect = std::chrono::milliseconds(300);
+        const auto outcome = settle(transport.send(request));
+        QCOMPARE(outcome.error, std::optional<std::string>("GET /v1/promoter/catalog: timed out: "
+                                                           "no connection within 300 ms"));
+    }
+
+    // Posters become blob addresses only as the image kinds the decoders are meant for, told by
+    // their bytes and registered as such, whatever the answer declares.
+    void posterKinds_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("registered"); // empty: refused
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n....") << "image/svg+xml"
+                             << "image/png";
+        QTest::newRow("jpeg") << QByteArray("\xff\xd8\xff\xe0....") << "image/png"
+                              << "image/jpeg";
+        QTest::newRow("webp") << QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) << "image/webp"
+                              << "image/webp";
+        // No raw string: moc takes the "//" of an address in one for a comment.
+        QTest::newRow("svg") << QByteArray("<svg xmlns='http:/"
+                                           "/www.w3.org/2000/svg'><image "
+                                           "href='file:/"
+                                           "//etc/passwd'/></svg>")
+                             << "image/svg+xml" << QString();
+        QTest::newRow("gif") << QByteArray("GIF89a....") << "image/gif" << QString();
+        QTest::newRow("riff without webp")
+            << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) << "image/webp" << QString();
+        QTest::newRow("empty") << QByteArray() << "image/png" << QString();
+    }
+    void posterKinds()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, declared);
+        QFETCH(QString, registered);
+        QVERIFY(settle(pair()).ok());
+        m_emulator.fault({{"method", "GET"},
+                          {"path", "/v1/promoter/poster/camp-nord-06"},
+                          {"status", 200},
+                          {"content_type", declared.toStdString()},
+                          {"body_base64", body.toBase64().toStdString()}});
+        const auto outcome = settle(m_api->posterBlobUrl("camp-nord-06"));
+        if (registered.isEmpty()) {
+            QCOMPARE(outcome.errorName, std::optional<std::string>("MediaError"));
+            QCOMPARE(m_blobs.count(), 0);
+            return;
+        }
+        QVERIFY2(outcome.ok(), outcome.error.value_or("").c_str());
+        QCOMPARE(m_blobs.get(*outcome.value)->mimeType, registered);
+        m_blobs.release(*outcome.value);
     }
 
     void hundredPostersAtOnce()

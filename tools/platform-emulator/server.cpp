@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace emulator {
@@ -15,6 +16,9 @@ Json parseBody(const httplib::Request &req)
 {
     return Json::parse(req.body, nullptr, false);
 }
+
+// What an endless or oversized answer is made of.
+const std::string kFiller(64 * 1024, ' ');
 
 bool fromLoopback(const httplib::Request &req)
 {
@@ -90,6 +94,27 @@ void Server::installLogAndFaults()
         }
         if (fault.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+        if (fault.endless) {
+            // A type the server never compresses: the body arrives as sent.
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t, httplib::DataSink &sink) {
+                                                 return sink.write(kFiller.data(), kFiller.size());
+                                             });
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (fault.length >= 0) {
+            res.set_content_provider(
+                size_t(fault.length), "application/octet-stream",
+                [pace = fault.paceMs](size_t, size_t remaining, httplib::DataSink &sink) {
+                    std::size_t piece = std::min(remaining, kFiller.size());
+                    if (pace > 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(pace));
+                        piece = std::min<std::size_t>(piece, 1024);
+                    }
+                    return sink.write(kFiller.data(), piece);
+                });
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (fault.drop) {
             // Headers go out, then the connection closes before the promised body.
             res.set_content_provider(1024, "application/json",
@@ -161,6 +186,10 @@ void Server::installControl()
         Fault fault;
         fault.status = spec.value("status", 0);
         fault.body = spec.value("body", std::string());
+        if (spec.contains("body_base64") && spec["body_base64"].is_string())
+            fault.body = QByteArray::fromBase64(
+                             QByteArray::fromStdString(spec["body_base64"].get<std::string>()))
+                             .toStdString();
         fault.contentType = spec.value("content_type", std::string("application/json"));
         if (spec.contains("headers") && spec["headers"].is_object())
             for (const auto &[name, value] : spec["headers"].items())
@@ -168,6 +197,9 @@ void Server::installControl()
                     fault.headers[name] = value.template get<std::string>();
         fault.delayMs = spec.value("delay_ms", 0);
         fault.drop = spec.value("drop", false);
+        fault.endless = spec.value("endless", false);
+        fault.length = spec.value("length", -1LL);
+        fault.paceMs = spec.value("pace_ms", 0);
         fault.times = spec.value("times", 1);
         std::lock_guard lock(m_mutex);
         m_faults[spec["method"].get<std::string>() + ' ' + spec["path"].get<std::string>()] = fault;

@@ -14,12 +14,16 @@ namespace emulator {
 // A fault scripted for one route (method and path) through the control path.
 struct Fault {
     int status = 0;   // 0: answer normally after the delay
-    std::string body; // sent as is, JSON or not
+    std::string body; // sent as is, JSON or not ("body_base64": bytes of any kind)
     std::string contentType = "application/json";
     std::map<std::string, std::string> headers; // further headers of the answer
     int delayMs = 0;
-    bool drop = false; // close the connection without an answer
-    int times = 1;     // how many requests it applies to; -1: until reset
+    bool drop = false;     // close the connection without an answer
+    bool endless = false;  // a chunked body that never ends, until the client leaves
+    long long length = -1; // announce this Content-Length and send spaces until the client leaves
+    // (both uncompressed, whatever the content type)
+    int paceMs = 0; // with a length: a KiB of it every paceMs, a body that keeps moving
+    int times = 1;  // how many requests it applies to; -1: until reset
 };
 
 struct Media {

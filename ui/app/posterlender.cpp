@@ -25,14 +25,9 @@ void PosterLender::lend(QCoro::Task<QString> poster, QJSValue done)
 {
     // A poster that arrives after this lender has gone (the interface restarted meanwhile) is
     // freed rather than left in the registry; one that cannot be fetched, or an answer that is no
-    // image (the image element would fail to decode it), leaves the placeholder.
-    BlobRegistry &blobs = m_services->blobs();
-    startBlobAction(this, m_services, blobs, std::move(poster),
-                    [done, &blobs](const QString &address) mutable {
-                        // The compiled-in demo poster is no blob and always an image.
-                        const auto blob = blobs.get(address);
-                        if (blob && !blob->mimeType.startsWith(QLatin1String("image/")))
-                            return false;
+    // image of a known kind (the client refuses it), leaves the placeholder.
+    startBlobAction(this, m_services, m_services->blobs(), std::move(poster),
+                    [done](const QString &address) mutable {
                         if (!done.isCallable())
                             return false;
                         done.call({QJSValue(address)});

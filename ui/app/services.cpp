@@ -41,8 +41,12 @@ Services::Services(ServicesContext context)
         context.transport = std::make_shared<NetworkTransport>(*m_network, context.apiOrigin);
     }
     m_tokenStore = createTokenStore(context.bridge);
-    m_client = std::make_unique<ApiClient>(ApiClientOptions{
-        context.apiOrigin, m_tokenStore.get(), m_blobs, std::move(context.transport), {}});
+    m_client = std::make_unique<ApiClient>(ApiClientOptions{context.apiOrigin,
+                                                            m_tokenStore.get(),
+                                                            m_blobs,
+                                                            std::move(context.transport),
+                                                            {},
+                                                            context.bounds});
     m_api = createPromoterApi(*m_client, context.demoMode);
     m_voiceStore = context.makeVoiceStore ? context.makeVoiceStore(context.bridge)
                                           : defaultVoiceStore(context.bridge);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchangebounds.h"
+
 #include <QString>
 
 #include <functional>
@@ -31,6 +33,8 @@ struct ServicesContext {
     bool demoMode = false;
     // The file of the local settings; empty: the promoter's settings of this application.
     QString settingsFile;
+    // How long and how large the exchanges with the platform may be.
+    ExchangeBounds bounds;
 };
 
 // The services one interface works with, built once in this order: the token store, the API
