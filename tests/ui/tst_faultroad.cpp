@@ -1,11 +1,15 @@
 // The promoter's whole road in the real scene, against the stand-in platform, the test session's
 // Secret Service and a real encrypted voice store, with the platform failing at each request of
 // the road in turn: a problem answer (500), a refused access token (401), a garbled body, a
-// connection cut before the body, and an answer held back for 20 seconds. At each request the
-// promoter sees what went wrong, or the client takes a fresh token and goes on, or the screen
-// stays usable while it waits and then takes the answer; the promoter repeats the step (the fault
-// was used up) and goes on. The voice sample and the pairing survive the whole road until the
-// final unpair. The outcomes are printed as a table at the end.
+// connection cut before the body, an answer held back a while (under the client's time-out), and
+// an answer that never comes.
+// At each request the promoter sees what went wrong, or the client takes a fresh token and goes
+// on, or the screen stays usable while it waits and then takes the answer; the promoter repeats
+// the step (the fault was used up) and goes on. The voice sample and the pairing survive the
+// whole road until the final unpair. The outcomes are printed as a table at the end.
+//
+// The client's bounds are short here, so that a time-out is quick to see; the held answer comes
+// well within them.
 //
 // The road: pairing → the feed (catalog, posters) → a clip generated and shown → My clips (the
 // list, its posters, a deletion behind the undo toast) → the new clip opened (metadata, video) →
@@ -46,16 +50,24 @@ using Screen = AppRoot::Screen;
 
 namespace {
 
-enum class Fault { Problem, Unauthorized, Malformed, Dropped, Delayed };
+enum class Fault { Problem, Unauthorized, Malformed, Dropped, Delayed, Silent };
 
-// The rows, in the order of Fault.
-const QStringList kFaultNames{"500 problem", "401", "malformed body", "dropped connection",
-                              "20 s delay"};
+// The rows' tags (a row runs alone as "road:<tag>"), in the order of Fault.
+const QStringList kFaultTags{"problem", "unauthorized", "malformed",
+                             "dropped", "delayed",      "silent"};
+// Their names in the table of outcomes.
+const QStringList kFaultNames{"500 problem",        "401",         "malformed body",
+                              "dropped connection", "1.5 s delay", "no answer (time-out)"};
 
 const QByteArray kSample = QByteArray("OggS sample of the promoter's voice", 35);
-constexpr int kDelayMs = 20000;
+// The client's bound on a silent exchange, here.
+constexpr int kIdleMs = 2500;
+constexpr int kDelayMs = 1500;
+// An answer that never comes: the connection is closed long after the client has given up.
+constexpr int kSilentMs = 2 * kIdleMs;
 // A held answer, with room for a slow machine.
 constexpr int kAnswerMs = kDelayMs + 10000;
+
 // The undo toast's time and the deletion it lets out.
 constexpr int kToastMs = 5000 + 3000;
 
@@ -101,13 +113,35 @@ OutcomeTable &outcomes()
 
 Q_DECLARE_METATYPE(Fault)
 
+namespace {
+
+// The client's bounds, short: every silent exchange ends after kIdleMs, and the largest answer of
+// the stand-in platform (the clip, 70 KiB) is far below every size bound.
+ExchangeBounds shortBounds()
+{
+    ExchangeBounds bounds;
+    for (RequestBounds *each : {&bounds.json, &bounds.generation, &bounds.poster, &bounds.clip}) {
+        each->connect = std::chrono::milliseconds(kIdleMs);
+        each->idle = std::chrono::milliseconds(kIdleMs);
+        each->maxBody = RequestBounds::kMiB;
+    }
+    bounds.clip.maxBody = 4 * RequestBounds::kMiB;
+    return bounds;
+}
+
+} // namespace
+
 class FaultRoadTest : public QObject
 {
     Q_OBJECT
 private:
     EmulatorProcess m_emulator;
     SceneFixture m_scene{m_emulator.origin()};
-    KeychainCredentialStore m_credentials{vt::test::kKeychainService};
+    // A service name of this process's own: each row runs as a process of its own, beside the
+    // others and the other keychain tests.
+    KeychainCredentialStore m_credentials{QStringLiteral("%1.road-%2")
+                                              .arg(vt::test::kKeychainService)
+                                              .arg(QCoreApplication::applicationPid())};
     SecureStorageHandler m_handler{m_credentials};
     HostBridge m_bridge{m_handler};
     QTemporaryDir m_folder;
@@ -160,6 +194,10 @@ private:
             break;
         case Fault::Delayed:
             fault["delay_ms"] = kDelayMs;
+            break;
+        case Fault::Silent:
+            fault["delay_ms"] = kSilentMs;
+            fault["drop"] = true;
             break;
         }
         m_emulator.fault(fault);
@@ -215,8 +253,11 @@ private:
         QTRY_VERIFY2(visible(name), qPrintable(name + " is not shown"));
         const QString text = m_scene.text(name);
         QVERIFY2(!text.trimmed().isEmpty(), qPrintable(name));
-        if (m_fault == Fault::Problem)
-            QVERIFY2(text.contains("500"), qPrintable(text));
+        // What went wrong; a bound's breach also names the request.
+        const QString said = m_fault == Fault::Problem  ? "500"
+                             : m_fault == Fault::Silent ? "timed out"
+                                                        : "";
+        QVERIFY2(text.contains(said), qPrintable(text));
     }
 
     void tab(Screen screen)
@@ -797,6 +838,7 @@ private Q_SLOTS:
         m_scene.context.services.bridge = &m_bridge;
         m_scene.context.services.makeVoiceStore = [this](NativeBridge *) { return voiceStore(); };
         m_scene.context.services.settingsFile = m_folder.filePath("settings.ini");
+        m_scene.context.services.bounds = shortBounds();
         m_scene.context.restartInterface = [this] {
             QTimer::singleShot(0, m_scene.window.get(), [this] { m_scene.window->restartScene(); });
         };
@@ -857,8 +899,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Fault>("fault");
         for (const Fault fault : {Fault::Problem, Fault::Unauthorized, Fault::Malformed,
-                                  Fault::Dropped, Fault::Delayed})
-            QTest::newRow(qPrintable(kFaultNames[int(fault)])) << fault;
+                                  Fault::Dropped, Fault::Delayed, Fault::Silent})
+            QTest::newRow(qPrintable(kFaultTags[int(fault)])) << fault;
     }
     void road()
     {

@@ -128,6 +128,7 @@ Rectangle {
                     }
                     T.Label {
                         text: tab.modelData.label
+                        textFormat: Text.PlainText
                         color: tab.tint
                         font.family: Theme.font.family
                         font.pixelSize: 14

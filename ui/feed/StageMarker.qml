@@ -26,6 +26,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "✓"
+            textFormat: Text.PlainText
             color: Theme.color.white
             font.family: Theme.font.family
             font.pixelSize: 10

@@ -52,6 +52,7 @@ Item {
         contentItem: VtText {
             leftPadding: 16 + box.spacing
             text: box.richText
+            // The program's own fixed markup: richText is only ever one of the sentences below.
             textFormat: Text.StyledText
             textStyle: Theme.type.note
             Accessible.ignored: true

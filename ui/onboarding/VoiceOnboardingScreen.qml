@@ -222,6 +222,7 @@ Column {
             VtText {
                 objectName: "reviewLine"
                 width: parent.width
+                // The program's own fixed markup around the take's length and level, both whole numbers.
                 textFormat: Text.StyledText
                 text: "Длительность: <b>" + root.model.reviewSeconds + " с</b> · уровень: "
                       + root.model.reviewLevelDb + " дБ"

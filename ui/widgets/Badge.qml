@@ -29,6 +29,7 @@ Rectangle {
         // Cut with an ellipsis when its user gives it less than its text needs.
         width: Math.min(implicitWidth, root.width - 20)
         elide: Text.ElideRight
+        textFormat: Text.PlainText
         color: [Theme.color.warn, Theme.color.emeraldDark, Theme.color.textSoft, Theme.color.textMute][root.tone]
         font.family: Theme.font.family
         font.pixelSize: Theme.type.caption.size

@@ -45,6 +45,7 @@ Row {
 
         T.Label {
             text: "Vitrella"
+            textFormat: Text.PlainText
             color: Theme.color.text
             font.family: Theme.font.family
             font.pixelSize: 15
@@ -56,6 +57,7 @@ Row {
         }
         T.Label {
             text: "Промоутер"
+            textFormat: Text.PlainText
             color: Theme.color.textMute
             font.family: Theme.font.family
             font.pixelSize: 11

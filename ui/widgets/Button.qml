@@ -130,6 +130,7 @@ T.AbstractButton {
             }
             T.Label {
                 text: root.text
+                textFormat: Text.PlainText
                 color: root.labelColor
                 font.family: Theme.font.family
                 font.pixelSize: root.large ? 16 : 15

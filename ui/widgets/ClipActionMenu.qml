@@ -35,6 +35,7 @@ T.AbstractButton {
             }
             T.Label {
                 text: "Удалить ролик"
+                textFormat: Text.PlainText
                 color: Theme.color.danger
                 font.family: Theme.font.family
                 font.pixelSize: Theme.type.small.size

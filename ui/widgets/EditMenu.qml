@@ -23,6 +23,7 @@ T.Menu {
         }
         contentItem: T.Label {
             text: editItem.text
+            textFormat: Text.PlainText
             color: editItem.enabled ? Theme.color.text : Theme.color.textMute
             font.family: Theme.font.family
             font.pixelSize: Theme.type.small.size

@@ -24,6 +24,7 @@ Rectangle {
 
         VtText {
             width: column.width
+            // The program's own fixed markup.
             textFormat: Text.StyledText
             text: "Дополнительный доход от личных рекомендаций — от первого лица. Обычно "
                   + "<b>от нескольких сотен до нескольких тысяч ₽ в месяц</b>"

@@ -41,6 +41,7 @@ Row {
             width: digit ? root.digitWidth : implicitWidth
             horizontalAlignment: Text.AlignHCenter
             text: modelData
+            textFormat: Text.PlainText
             color: root.color
             font.family: Theme.font.family
             font.pixelSize: root.textStyle.size

@@ -71,6 +71,7 @@ Rectangle {
             onClicked: root.undo()
             contentItem: T.Label {
                 text: "Отменить"
+                textFormat: Text.PlainText
                 color: Theme.color.gold
                 font.family: Theme.font.family
                 font.pixelSize: Theme.type.small.size

@@ -11,6 +11,9 @@ Text {
     // The type entry; not "scale", which every Item already has.
     property var textStyle: Theme.type.body
 
+    // Plain unless a use says otherwise: most texts come from the platform, and styled text would
+    // load the images its markup names, at whatever size it asks.
+    textFormat: Text.PlainText
     color: Theme.color.text
     font.family: Theme.font.family
     font.pixelSize: root.textStyle.size
