@@ -1,21 +1,26 @@
 // The update facility against a feed served on loopback: what a check answers, which endpoint and
-// package it takes, and that only a package signed by the configured key (signed at test time by
-// the minisign tool) replaces the installation.
+// package it takes, that only a package signed by the configured key (signed at test time by the
+// minisign tool) replaces the installation, and that every exchange stays within its bounds of
+// time, size and where its headers go.
 
 #include "loopbackhttpserver.h"
 #include "settle.h"
 #include "updatefacility.h"
 #include "updatetestsupport.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace vt;
+using namespace std::chrono_literals;
 using vt::test::LoopbackHttpServer;
 using vt::test::MinisignKey;
+using vt::test::ScriptedHttpServer;
 using vt::test::settle;
 using vt::test::snapshot;
 using vt::test::TarEntry;
@@ -25,8 +30,15 @@ namespace fs = std::filesystem;
 namespace {
 
 const UpdatePlatform kPlatform{"linux", "x86_64", "tarball"};
+const std::string kEndpoint = "/{{target}}/{{arch}}/{{current_version}}";
 const QByteArray kManifestPath = "/linux/x86_64/0.1.0";
 constexpr const char *kNoManifest = "Could not fetch a valid release JSON from the remote";
+constexpr qint64 kMiB = qint64(1) << 20;
+// The idle bound the tests set: short, so that a time-out is over quickly.
+constexpr auto kIdle = 300ms;
+// Far below the default idle bound of 30 s: an exchange that ends within it ended by the
+// bound the test set, and did not wait for the next byte.
+constexpr qint64 kQuickMs = 5000;
 
 QByteArray manifest(const QString &version, const QString &url = "https://feed.test/p.tar.gz",
                     const QByteArray &signature = "c2lnbmF0dXJl")
@@ -40,19 +52,27 @@ QByteArray manifest(const QString &version, const QString &url = "https://feed.t
         .c_str();
 }
 
-// A feed on loopback and a facility over it, with an installation folder of an older version. An
-// endpoint that begins with "/" is on this feed's server.
+// A feed on loopback and a facility over it, with an installation folder of an older version and
+// a staging folder for downloads of its own. An endpoint that begins with "/" is on this feed's
+// server.
 struct Feed {
     LoopbackHttpServer server;
     QTemporaryDir dir;
     fs::path installation = fs::path(dir.path().toStdString()) / "Vitrella Promoter";
+    QTemporaryDir stagingDir;
+    fs::path staging = fs::path(stagingDir.path().toStdString()) / "updates"; // made on first need
     UpdateFacility facility;
 
     explicit Feed(std::string publicKey = {}, std::string currentVersion = "0.1.0",
-                  std::vector<std::string> endpoints = {"/{{target}}/{{arch}}/{{current_version}}"})
-        : facility(UpdateFeedConfig{onServer(std::move(endpoints)), std::move(publicKey)},
-                   UpdateEnvironment{std::move(currentVersion), kPlatform,
-                                     [this] { return Installation::replaceable(installation); }})
+                  std::vector<std::string> endpoints = {kEndpoint}, UpdateFeedBounds bounds = {})
+        : facility(UpdateFeedConfig{.endpoints = onServer(std::move(endpoints)),
+                                    .publicKey = std::move(publicKey),
+                                    .bounds = bounds},
+                   UpdateEnvironment{.currentVersion = std::move(currentVersion),
+                                     .platform = kPlatform,
+                                     .findInstallation =
+                                         [this] { return Installation::replaceable(installation); },
+                                     .stagingFolder = staging})
     {
         vt::test::writeFile(installation / Installation::tarballMarker, {});
         vt::test::writeFile(installation / "bin/vitrella-promoter", "old program");
@@ -80,7 +100,62 @@ struct Feed {
     {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+    // The downloads kept: a folder each.
+    QStringList staged() const
+    {
+        return QDir(QString::fromStdString(staging.string()))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // The file of the one download kept, when there is exactly one with one file.
+    std::optional<fs::path> stagedFile() const
+    {
+        const QStringList folders = staged();
+        if (folders.size() != 1)
+            return std::nullopt;
+        const fs::path folder = staging / folders[0].toStdString();
+        const QStringList files =
+            QDir(QString::fromStdString(folder.string()))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (files.size() != 1)
+            return std::nullopt;
+        return folder / files[0].toStdString();
+    }
 };
+
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (auto &byte : out)
+        byte = char(generator.bounded(256));
+    return out;
+}
+
+// A manifest whose notes fill it up to exactly `size` bytes.
+QByteArray manifestOfSize(qint64 size)
+{
+    const QByteArray head = R"({"version":"0.2.0","url":"https://feed.test/p.tar.gz",)"
+                            R"("signature":"c2lnbmF0dXJl","notes":")";
+    const QByteArray tail = R"("})";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+// The script a test's table names for a server.
+ScriptedHttpServer::Script scriptOf(ScriptedHttpServer &server, const QString &kind,
+                                    const QByteArray &body)
+{
+    if (kind == "silence")
+        return server.silence();
+    if (kind == "stall")
+        return server.stallAfter(body.size() / 2, body);
+    if (kind == "announce")
+        return server.stallAfter(0, body);
+    if (kind == "endless")
+        return server.endless();
+    if (kind == "answer")
+        return server.answer(200, body);
+    return server.answer(404, "not found");
+}
 
 // A tarball installation: the program and the marker, and whatever else the version brings.
 QByteArray package(std::vector<TarEntry> more)
@@ -351,16 +426,15 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(outcome.error.value_or("")), error);
         QCOMPARE(snapshot(f.installation), error.isEmpty() ? kNewInstallation : before);
         QCOMPARE(f.besideInstallation(), QStringList{"Vitrella Promoter"});
+        // Installed or refused, the download is gone.
+        QCOMPARE(f.staged(), QStringList{});
     }
 
     // Download and install as two steps, with the download's progress: the announced length, each
     // chunk, and the end.
     void downloadReportsProgressThenInstalls()
     {
-        QByteArray noise(256 * 1024, Qt::Uninitialized);
-        QRandomGenerator generator(15);
-        for (auto &byte : noise)
-            byte = char(generator.bounded(256));
+        const QByteArray noise = ::noise(256 * 1024, 15);
         const QByteArray noisy = package({{TarEntry::File, "Vitrella Promoter/noise.bin", noise}});
         Feed f(m_ours->publicKeyBase64().toStdString());
         f.server.answer(kManifestPath, {200, manifest("0.2.0", f.url("/p.tar.gz"),
@@ -398,6 +472,223 @@ private Q_SLOTS:
         QCOMPARE(
             vt::test::readFile(QString::fromStdString((f.installation / "noise.bin").string())),
             noise);
+    }
+
+    // The package goes to a file in a private folder as it arrives, never whole into memory, and
+    // only the answer's body goes there, not the body of the redirect before it. The file is gone
+    // once the package is installed.
+    void downloadGoesToAPrivateFile()
+    {
+        const QByteArray noisy =
+            package({{TarEntry::File, "Vitrella Promoter/noise.bin", noise(512 * 1024, 16)}});
+        ScriptedHttpServer mirror;
+        Feed f(m_ours->publicKeyBase64().toStdString());
+        f.server.answer(kManifestPath, {200, manifest("0.2.0", mirror.url("/p.tar.gz"),
+                                                      m_ours->signatureFile(noisy).toBase64())});
+        mirror.on("/p.tar.gz", mirror.answer(302, "<a href=\"elsewhere\">moved</a>",
+                                             {{"Location", f.url("/files/p.tar.gz").toLatin1()}}));
+        f.server.answer("/files/p.tar.gz", {200, noisy, "application/gzip"});
+        const auto update = f.check();
+        QVERIFY(update.ok() && update.value->has_value());
+        const int handle = (*update.value)->handle;
+        QCOMPARE(f.staged(), QStringList{});
+
+        QList<qint64> received, onDisk;
+        const auto downloaded = settle(f.facility.download(handle, [&](const DownloadEvent &event) {
+            if (event.kind != DownloadEvent::Kind::Progress)
+                return;
+            received.append(received.value(received.size() - 1) + event.chunkLength);
+            const auto file = f.stagedFile();
+            onDisk.append(file ? qint64(fs::file_size(*file)) : -1);
+        }));
+        QVERIFY2(downloaded.ok(), downloaded.error.value_or("").c_str());
+        // Each chunk is on disk by the time it is reported.
+        QVERIFY(!received.isEmpty());
+        QCOMPARE(onDisk, received);
+        QCOMPARE(received.last(), noisy.size());
+        const auto file = f.stagedFile();
+        QVERIFY(file.has_value());
+        QCOMPARE(vt::test::readFile(QString::fromStdString(file->string())), noisy);
+        QCOMPARE(int(fs::status(file->parent_path()).permissions()), int(fs::perms::owner_all));
+
+        const auto installed = settle(f.facility.install(handle));
+        QVERIFY2(installed.ok(), installed.error.value_or("").c_str());
+        QCOMPARE(f.staged(), QStringList{});
+    }
+
+    // A manifest's exchange ends when it stops moving for the idle bound the check sets, or when
+    // its answer passes 1 MiB (at once, on a larger Content-Length), and the failure says which.
+    void manifestStaysWithinItsBounds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // the failure, "<feed>" its origin; or the version
+        const QString timedOut = "The update manifest from <feed>: timed out: nothing arrived for "
+                                 "300 ms";
+        QTest::newRow("no answer") << "silence" << QByteArray() << timedOut;
+        QTest::newRow("an answer that stops half way") << "stall" << manifest("0.2.0") << timedOut;
+        QTest::newRow("a length over 1 MiB, refused before its body")
+            << "announce" << QByteArray(kMiB + 1, ' ')
+            << "The update manifest from <feed>: the answer announces 1048577 bytes, more than the "
+               "1 MiB allowed";
+        QTest::newRow("a body without end")
+            << "endless" << QByteArray()
+            << "The update manifest from <feed>: the answer is larger than 1 MiB";
+        QTest::newRow("a manifest of exactly 1 MiB") << "answer" << manifestOfSize(kMiB) << "0.2.0";
+    }
+    void manifestStaysWithinItsBounds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        ScriptedHttpServer feed;
+        feed.on(kManifestPath, scriptOf(feed, kind, body));
+        Feed f({}, "0.1.0", {feed.origin().toStdString() + kEndpoint});
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = f.check({.timeout = kIdle});
+        QVERIFY2(clock.elapsed() < kQuickMs, QByteArray::number(clock.elapsed()));
+        if (outcome.ok())
+            QCOMPARE(QString::fromStdString((*outcome.value)->version), expected);
+        else
+            QCOMPARE(QString::fromStdString(*outcome.error),
+                     expected.replace("<feed>", feed.origin()));
+        // Read as it came and cut off at the bound; what the connection still held is all the
+        // server could add.
+        QVERIFY2(feed.bodyBytesWritten < 2 * kMiB, QByteArray::number(feed.bodyBytesWritten));
+    }
+
+    // The package's exchange has its own bounds: the idle bound of the check, and a size (here
+    // 64 KiB); a download that passes either, or fails, leaves no file and nothing to install.
+    void failedDownloadLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("size");         // of the package that the answer announces
+        QTest::addColumn<QString>("expected"); // "<host>" is the package's origin
+        QTest::newRow("an answer that stops half way")
+            << "stall" << 48 * 1024
+            << "The update package from <host>: timed out: nothing arrived for 300 ms";
+        QTest::newRow("a length over the bound, refused before its body")
+            << "announce" << 128 * 1024
+            << "The update package from <host>: the answer announces 131072 bytes, more than the "
+               "65536 bytes allowed";
+        QTest::newRow("a body without end")
+            << "endless" << 0
+            << "The update package from <host>: the answer is larger than 65536 bytes";
+        QTest::newRow("no package")
+            << "missing" << 0 << "The package could not be downloaded: status 404";
+    }
+    void failedDownloadLeavesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, size);
+        QFETCH(QString, expected);
+        ScriptedHttpServer mirror;
+        mirror.on("/p.tar.gz", scriptOf(mirror, kind, noise(size, 17)));
+        UpdateFeedBounds bounds;
+        bounds.maxPackage = 64 * 1024;
+        Feed f(m_ours->publicKeyBase64().toStdString(), "0.1.0", {kEndpoint}, bounds);
+        const auto before = snapshot(f.installation);
+        f.server.answer(kManifestPath, {200, manifest("0.2.0", mirror.url("/p.tar.gz"))});
+        const auto update = f.check({.timeout = kIdle});
+        QVERIFY(update.ok() && update.value->has_value());
+        const int handle = (*update.value)->handle;
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = settle(f.facility.download(handle));
+        QVERIFY2(clock.elapsed() < kQuickMs, QByteArray::number(clock.elapsed()));
+        QCOMPARE(QString::fromStdString(outcome.error.value_or("")),
+                 expected.replace("<host>", mirror.origin()));
+        QCOMPARE(f.staged(), QStringList{});
+        QCOMPARE(settle(f.facility.install(handle)).error.value_or(""),
+                 "The update has not been downloaded");
+        QCOMPARE(snapshot(f.installation), before);
+    }
+
+    // The check's headers (a token, a channel) go only to the origin they were given for: after a
+    // redirect to another origin (here another port), they are dropped for the rest of the way,
+    // as browsers and curl drop credentials. Each location is where one answer redirects to, "<A>"
+    // and "<B>" standing for the two servers' origins; the last one answers with the manifest.
+    void redirectKeepsTheHeadersHome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("locations");
+        QTest::addColumn<bool>("headersArrive"); // with the request that gets the manifest
+        QTest::newRow("within the origin, relative") << 302 << QStringList{"/moved"} << true;
+        QTest::newRow("within the origin, absolute") << 308 << QStringList{"<A>/moved"} << true;
+        QTest::newRow("to another origin") << 302 << QStringList{"<B>/moved"} << false;
+        QTest::newRow("to another origin, permanently") << 301 << QStringList{"<B>/moved"} << false;
+        QTest::newRow("to another origin and back")
+            << 307 << QStringList{"<B>/moved", "<A>/back"} << false;
+        QTest::newRow("to another origin, then within it")
+            << 303 << QStringList{"<B>/moved", "/again"} << false;
+    }
+    void redirectKeepsTheHeadersHome()
+    {
+        QFETCH(int, status);
+        QFETCH(QStringList, locations);
+        QFETCH(bool, headersArrive);
+        ScriptedHttpServer a, b;
+        ScriptedHttpServer *at = &a;
+        QByteArray path = kManifestPath;
+        for (QString location : locations) {
+            location.replace("<A>", a.origin()).replace("<B>", b.origin());
+            at->on(path, at->redirect(status, location.toLatin1()));
+            if (location.startsWith(a.origin() + '/'))
+                at = &a;
+            else if (location.startsWith(b.origin() + '/'))
+                at = &b;
+            path = QUrl(location).path().toLatin1();
+        }
+        at->on(path, at->answer(200, manifest("0.2.0")));
+        Feed f({}, "0.1.0", {a.origin().toStdString() + kEndpoint});
+
+        const auto outcome =
+            f.check({.headers = {{"Authorization", "Bearer feed-token"}, {"X-Channel", "beta"}}});
+        QVERIFY2(outcome.ok(), outcome.error.value_or("").c_str());
+        QCOMPARE((*outcome.value)->version, "0.2.0");
+        QCOMPARE(a.requests.size() + b.requests.size(), locations.size() + 1);
+        const auto &first = a.requests.value(0).headers;
+        QCOMPARE(first.value("authorization"), "Bearer feed-token");
+        QCOMPARE(first.value("x-channel"), "beta");
+        const auto &last = at->requests.value(at->requests.size() - 1);
+        QCOMPARE(last.target, path);
+        QCOMPARE(last.headers.contains("authorization"), headersArrive);
+        QCOMPARE(last.headers.contains("x-channel"), headersArrive);
+        QCOMPARE(last.headers.value("accept"), "application/json"); // the check's own
+    }
+
+    // A redirect must be as admissible as the address it leaves, and a chain of them ends.
+    void redirectThatIsRefusedFailsTheCheck_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("expected"); // "<A>" is the feed's origin
+        QTest::newRow("to plain HTTP elsewhere")
+            << "http://feed.example/m" << 1
+            << "The update feed refuses the address http://feed.example/m: only HTTPS is allowed";
+        QTest::newRow("to another scheme")
+            << "ftp://127.0.0.1/m" << 1
+            << "The update feed refuses the address ftp://127.0.0.1/m: only HTTPS is allowed";
+        QTest::newRow("to itself, again and again")
+            << QString::fromLatin1(kManifestPath) << 11
+            << "The update manifest from <A> was redirected more than 10 times";
+    }
+    void redirectThatIsRefusedFailsTheCheck()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, requests);
+        QFETCH(QString, expected);
+        ScriptedHttpServer a;
+        a.on(kManifestPath, a.redirect(302, location.toLatin1()));
+        Feed f({}, "0.1.0", {a.origin().toStdString() + kEndpoint});
+
+        const auto outcome = f.check();
+        QCOMPARE(QString::fromStdString(outcome.error.value_or("")),
+                 expected.replace("<A>", a.origin()));
+        QCOMPARE(a.requests.size(), requests);
     }
 };
 

@@ -1,20 +1,28 @@
 #pragma once
 
 // What the update tests build at run time: gzip tar packages written with libarchive (any entry
-// name, links included), minisign keys and signatures made by the minisign tool itself, and a
-// snapshot of a folder to compare before and after an install.
+// name, links included), minisign keys and signatures made by the minisign tool itself, a
+// snapshot of a folder to compare before and after an install, and a server that answers the way
+// a broken feed or network does.
+
+#include "loopbackhttpserver.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vt::test {
@@ -169,5 +177,140 @@ inline QByteArray withKeyId(const QByteArray &signatureFile, const QByteArray &k
     lines[1] = signatureLine.toBase64();
     return lines.join('\n');
 }
+
+// A server on 127.0.0.1 whose paths each run a script on the connection once the request is read:
+// a whole answer with any headers, a redirect, silence, a body that stops half way, or a chunked
+// body without end. It records the requests and counts the body bytes it wrote.
+class ScriptedHttpServer : public QObject
+{
+public:
+    using Script = std::function<void(QTcpSocket &)>;
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    // Far above any bound under test: a body without end stops here, so that a client that never
+    // stops reading fails its test rather than hanging it.
+    static constexpr qint64 kEndlessCap = qint64(64) << 20;
+
+    QList<LoopbackHttpServer::Request> requests;
+    qint64 bodyBytesWritten = 0;
+
+    ScriptedHttpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QString origin() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
+    QString url(const QByteArray &path) const { return origin() + QString::fromLatin1(path); }
+    // Paths without a script get 404.
+    void on(const QByteArray &path, Script script) { m_scripts.insert(path, std::move(script)); }
+
+    Script answer(int status, QByteArray body, Headers headers = {})
+    {
+        return [this, status, body, headers](QTcpSocket &socket) {
+            Headers all = headers;
+            all.append({"Content-Length", QByteArray::number(body.size())});
+            writeHead(socket, status, all);
+            writeBody(socket, body);
+            socket.disconnectFromHost();
+        };
+    }
+    Script redirect(int status, const QByteArray &location)
+    {
+        return answer(status, {}, {{"Location", location}});
+    }
+    // Reads the request and never answers.
+    Script silence()
+    {
+        return [](QTcpSocket &) {};
+    }
+    // Announces the whole body, sends its first `sent` bytes, then nothing more.
+    Script stallAfter(qsizetype sent, QByteArray body)
+    {
+        return [this, sent, body](QTcpSocket &socket) {
+            writeHead(socket, 200,
+                      {{"Content-Type", "application/octet-stream"},
+                       {"Content-Length", QByteArray::number(body.size())}});
+            writeBody(socket, body.left(sent));
+        };
+    }
+    // A chunked body of spaces, written as fast as the connection takes it until the client goes
+    // away (or kEndlessCap).
+    Script endless()
+    {
+        return [this](QTcpSocket &socket) {
+            // A small send buffer: what was written is close to what the client has read.
+            socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 32 * 1024);
+            writeHead(socket, 200,
+                      {{"Content-Type", "application/json"}, {"Transfer-Encoding", "chunked"}});
+            const QByteArray chunk(16 * 1024, ' ');
+            const auto pump = [this, &socket, chunk] {
+                if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() > 0)
+                    return;
+                if (bodyBytesWritten >= kEndlessCap) {
+                    socket.write("0\r\n\r\n");
+                    socket.disconnectFromHost();
+                    return;
+                }
+                socket.write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+                bodyBytesWritten += chunk.size();
+            };
+            connect(&socket, &QTcpSocket::bytesWritten, &socket, pump);
+            pump();
+        };
+    }
+
+private:
+    static void writeHead(QTcpSocket &socket, int status, const Headers &headers)
+    {
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(status) + " Answer\r\n" + "Connection: close\r\n";
+        for (const auto &[name, value] : headers)
+            head += name + ": " + value + "\r\n";
+        socket.write(head + "\r\n");
+    }
+    void writeBody(QTcpSocket &socket, const QByteArray &body)
+    {
+        socket.write(body);
+        bodyBytesWritten += body.size();
+    }
+
+    void serve(QTcpSocket *socket)
+    {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray &buffer = m_buffers[socket];
+            buffer += socket->readAll();
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            m_buffers.remove(socket);
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            LoopbackHttpServer::Request request{requestLine.value(0), requestLine.value(1), {}};
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                           lines[i].mid(colon + 1).trimmed());
+            }
+            requests.append(request);
+            const QByteArray path = request.target.split('?').value(0);
+            const Script script =
+                m_scripts.value(path, answer(404, "not found", {{"Content-Type", "text/plain"}}));
+            script(*socket);
+        });
+    }
+
+    QTcpServer m_server;
+    QHash<QByteArray, Script> m_scripts;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
 
 } // namespace vt::test
