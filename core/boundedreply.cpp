@@ -13,13 +13,14 @@ std::string describeSize(qint64 bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-} // namespace
-
+// "15 s", or "250 ms" for a bound under a second.
 std::string describeDuration(std::chrono::milliseconds duration)
 {
     const auto ms = duration.count();
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
+
+} // namespace
 
 BoundedReply::BoundedReply(QNetworkReply &reply, RequestBounds bounds, std::string what)
     : m_reply(reply)

@@ -18,9 +18,11 @@ namespace vt {
 struct RequestBounds {
     static constexpr qint64 kMiB = qint64(1) << 20;
 
-    std::chrono::milliseconds connect{15000}; // until the request has gone out
-    std::chrono::milliseconds idle{30000};    // without a byte either way, after that
-    qint64 maxBody = 8 * kMiB;                // the answer's body
+    // Until the request has gone out: a connection, TLS included, is made within a few seconds on
+    // any working network.
+    std::chrono::milliseconds connect{15000};
+    std::chrono::milliseconds idle{30000}; // without a byte either way, after that
+    qint64 maxBody = 8 * kMiB;             // the answer's body
 };
 
 // Keeps one network reply within its bounds while it runs: the reply is aborted when the request
@@ -48,7 +50,6 @@ public:
     std::optional<std::string> breach();
     // The body kept in memory (empty with a sink).
     QByteArray takeBody() { return std::exchange(m_body, {}); }
-    qint64 bodySize() const { return m_received; }
 
 private:
     static constexpr qint64 kReadAhead = 256 * 1024;
@@ -67,8 +68,5 @@ private:
     qint64 m_received = 0;
     std::optional<std::string> m_breach;
 };
-
-// "15 s", or "250 ms" for a bound under a second.
-std::string describeDuration(std::chrono::milliseconds duration);
 
 } // namespace vt

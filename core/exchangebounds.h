@@ -14,15 +14,11 @@ enum class Exchange { Json, Generation, Poster, Clip };
 // later, with nothing on the wire meanwhile; posters and clips are downloads, bounded by
 // inactivity only, so a slow network that keeps moving is never cut off.
 struct ExchangeBounds {
-    // A connection, TLS included, is made within a few seconds on any working network.
-    static constexpr std::chrono::milliseconds kConnect{15000};
+    RequestBounds json; // the defaults: 15 s to connect, 30 s of silence, 8 MiB
     // Three times the usual wait of the generation.
-    static constexpr std::chrono::milliseconds kGenerationIdle{120000};
-
-    RequestBounds json{kConnect, std::chrono::seconds(30), 8 * RequestBounds::kMiB};
-    RequestBounds generation{kConnect, kGenerationIdle, 8 * RequestBounds::kMiB};
-    RequestBounds poster{kConnect, std::chrono::seconds(30), 16 * RequestBounds::kMiB};
-    RequestBounds clip{kConnect, std::chrono::seconds(30), 256 * RequestBounds::kMiB};
+    RequestBounds generation{.idle = std::chrono::seconds(120)};
+    RequestBounds poster{.maxBody = 16 * RequestBounds::kMiB};
+    RequestBounds clip{.maxBody = 256 * RequestBounds::kMiB};
 
     const RequestBounds &of(Exchange exchange) const;
 };

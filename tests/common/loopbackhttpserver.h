@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <optional>
+
 namespace vt::test {
 
 class LoopbackHttpServer : public QObject
@@ -48,6 +50,24 @@ public:
     // Paths without an answer get 404.
     void answer(const QByteArray &path, Answer answer) { m_answers.insert(path, answer); }
 
+    // The request whose head `buffer` holds, once it holds the whole head; the body is not read.
+    static std::optional<Request> readRequest(const QByteArray &buffer)
+    {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        Request request{requestLine.value(0), requestLine.value(1), {}};
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                       lines[i].mid(colon + 1).trimmed());
+        }
+        return request;
+    }
+
 private:
     void serve(QTcpSocket *socket)
     {
@@ -55,21 +75,12 @@ private:
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             QByteArray &buffer = m_buffers[socket];
             buffer += socket->readAll();
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
+            const std::optional<Request> request = readRequest(buffer);
+            if (!request)
                 return;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
             m_buffers.remove(socket);
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            Request request{requestLine.value(0), requestLine.value(1), {}};
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const qsizetype colon = lines[i].indexOf(':');
-                if (colon > 0)
-                    request.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                           lines[i].mid(colon + 1).trimmed());
-            }
-            requests.append(request);
-            const QByteArray path = request.target.split('?').value(0);
+            requests.append(*request);
+            const QByteArray path = request->target.split('?').value(0);
             const Answer answer = m_answers.value(path, Answer{404, "not found", "text/plain"});
             QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n" +
                               "Connection: close\r\n";

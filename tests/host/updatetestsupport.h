@@ -287,21 +287,12 @@ private:
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             QByteArray &buffer = m_buffers[socket];
             buffer += socket->readAll();
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
+            const auto request = LoopbackHttpServer::readRequest(buffer);
+            if (!request)
                 return;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
             m_buffers.remove(socket);
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            LoopbackHttpServer::Request request{requestLine.value(0), requestLine.value(1), {}};
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const qsizetype colon = lines[i].indexOf(':');
-                if (colon > 0)
-                    request.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                           lines[i].mid(colon + 1).trimmed());
-            }
-            requests.append(request);
-            const QByteArray path = request.target.split('?').value(0);
+            requests.append(*request);
+            const QByteArray path = request->target.split('?').value(0);
             const Script script =
                 m_scripts.value(path, answer(404, "not found", {{"Content-Type", "text/plain"}}));
             script(*socket);
