@@ -21,6 +21,7 @@
 #include "emulatorprocess.h"
 #include "hostbridge.h"
 #include "pairing.h"
+#include "posterteardown.h"
 #include "qmlwarnings.h"
 #include "scenefixture.h"
 #include "securestoragehandler.h"
@@ -34,13 +35,11 @@
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
-#include <private/qquickpixmapcache_p.h>
 
 using namespace vt;
 using vt::test::EmulatorProcess;
@@ -864,19 +863,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qInfo("road: %lld s", m_clock.elapsed() / 1000);
-        if (m_scene.root && m_scene.root->tabbed())
-            m_scene.root->selectTab(Screen::Settings);
-        // Qt 6.4 frees the texture of a poster no longer shown only in the frame after its
-        // decoded image leaves the image cache, which keeps it for half a minute: a window that
-        // goes before then leaves the texture behind. The posters go, the cache lets their
-        // images go, and the scene renders once more.
-        QTRY_VERIFY(!item("screen-feed") && !item("screen-creatives"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QQuickPixmap::purgeCache();
-        QSignalSpy rendered(m_scene.window.get(), &QQuickWindow::frameSwapped);
-        m_scene.window->update();
-        QTRY_VERIFY(!rendered.isEmpty());
-        m_scene.close();
+        vt::test::closeAfterPosters(m_scene);
         QTRY_COMPARE(m_scene.blobs.count(), 0); // every poster and clip fetched was given back
         settle(voiceStore()->wipe());
         settle(KeychainTokenStore(m_bridge).clear());

@@ -5,6 +5,7 @@
 
 #include "boundedreply.h"
 #include "emulatorprocess.h"
+#include "posterteardown.h"
 #include "qmlwarnings.h"
 #include "scenefixture.h"
 #include "settle.h"
@@ -142,7 +143,11 @@ private Q_SLOTS:
         };
     }
     void init() { vt::test::failOnQmlWarnings(); }
-    void cleanup() { m_scene.close(); }
+    void cleanup()
+    {
+        vt::test::closeAfterPosters(m_scene);
+        QTRY_COMPARE(m_scene.blobs.count(), 0); // every poster and clip fetched was given back
+    }
 
     void markupIsShownAsText()
     {
