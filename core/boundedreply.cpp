@@ -28,8 +28,12 @@ BoundedReply::BoundedReply(QNetworkReply &reply, RequestBounds bounds, std::stri
     , m_what(std::move(what))
 {
     // Qt reads no further ahead than this while the body waits to be taken: without it, a fast
-    // endless answer fills the reply's own buffer faster than this object can drain it.
+    // endless answer fills the reply's own buffer faster than this object can drain it. A request
+    // with a body starts in Qt's network thread only on the next turn of the event loop, and a
+    // read-ahead set before then never reaches it: set once more on that turn.
     reply.setReadBufferSize(kReadAhead);
+    QMetaObject::invokeMethod(
+        &m_timer, [&reply] { reply.setReadBufferSize(kReadAhead); }, Qt::QueuedConnection);
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
         stop(m_sent ? "timed out: nothing arrived for " + describeDuration(m_bounds.idle)

@@ -345,6 +345,14 @@ private Q_SLOTS:
         QTest::newRow("poster stalled mid-body")
             << poster << QByteArray(R"({"length": 4096, "pace_ms": 1500})")
             << "GET " + poster + ": timed out: nothing arrived for 300 ms";
+        // An answer to a request with a body arrives while the body may still be on its way.
+        const QString approve = QStringLiteral("/v1/promoter/approve");
+        QTest::newRow("endless answer to a post")
+            << approve << QByteArray(R"({"endless": true})")
+            << "POST " + approve + ": the answer is larger than 1 MiB";
+        QTest::newRow("post answer announced too large")
+            << approve << QByteArray(R"({"length": 2097152})")
+            << "POST " + approve + ": the answer announces 2 MiB, more than the 1 MiB allowed";
     }
     void boundedExchanges()
     {
@@ -355,11 +363,12 @@ private Q_SLOTS:
         ApiClient client(boundedOptions());
         auto api = createPromoterApi(client);
         Json spec = Json::parse(fault.toStdString());
-        spec["method"] = "GET";
+        spec["method"] = path.endsWith("approve") ? "POST" : "GET";
         spec["path"] = path.toStdString();
         m_emulator.fault(spec);
 
-        const auto outcome = path.contains("poster")
+        const auto outcome = path.endsWith("approve") ? settle(api->approve("job-1")).error
+                             : path.contains("poster")
                                  ? settle(api->posterBlobUrl("camp-nord-06")).error
                                  : settle(api->getCatalog()).error;
         QCOMPARE(QString::fromStdString(outcome.value_or("(none)")), message);
