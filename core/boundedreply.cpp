@@ -36,8 +36,19 @@ BoundedReply::BoundedReply(QNetworkReply &reply, RequestBounds bounds, std::stri
         &m_timer, [&reply] { reply.setReadBufferSize(kReadAhead); }, Qt::QueuedConnection);
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-        stop(m_sent ? "timed out: nothing arrived for " + describeDuration(m_bounds.idle)
-                    : "timed out: no connection within " + describeDuration(m_bounds.connect));
+        // What arrived while this thread was busy waits in its queue, behind the timer: the
+        // silence counts only once that is taken.
+        m_silent = true;
+        QMetaObject::invokeMethod(
+            &m_timer,
+            [this] {
+                if (!m_silent)
+                    return;
+                stop(m_sent
+                         ? "timed out: nothing arrived for " + describeDuration(m_bounds.idle)
+                         : "timed out: no connection within " + describeDuration(m_bounds.connect));
+            },
+            Qt::QueuedConnection);
     });
     // Every sign that the exchange moves. The timer is the context: the connections end with this
     // object, which the reply may outlive.
@@ -50,6 +61,8 @@ BoundedReply::BoundedReply(QNetworkReply &reply, RequestBounds bounds, std::stri
     QObject::connect(&reply, &QNetworkReply::downloadProgress, &m_timer, moved);
     QObject::connect(&reply, &QNetworkReply::metaDataChanged, &m_timer, [this] {
         onProgress();
+        // And once more as the body begins, where it surely reaches the exchange under way.
+        m_reply.setReadBufferSize(kReadAhead);
         const QVariant length = m_reply.header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_bounds.maxBody)
             stop("the answer announces " + describeSize(length.toLongLong()) + ", more than the " +
@@ -67,6 +80,7 @@ void BoundedReply::onProgress()
 {
     if (m_breach)
         return;
+    m_silent = false;
     m_sent = true;
     m_timer.start(m_bounds.idle);
 }

@@ -63,6 +63,7 @@ private:
     std::string m_what;
     QTimer m_timer;
     bool m_sent = false;
+    bool m_silent = false; // the bound ran out; confirmed once the queue is taken
     Sink m_sink;
     QByteArray m_body;
     qint64 m_received = 0;

@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickItem>
 #include <QTest>
 
@@ -20,6 +21,27 @@
 #include <string>
 
 namespace vt::test {
+
+// The scene's network access, which knows how many of its requests are still under way: a test
+// waits for them to end before it says that something did not happen.
+class TrackedNetwork : public QNetworkAccessManager
+{
+public:
+    int inFlight() const { return m_inFlight; }
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *body) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, body);
+        ++m_inFlight;
+        connect(reply, &QNetworkReply::finished, this, [this] { --m_inFlight; });
+        return reply;
+    }
+
+private:
+    int m_inFlight = 0;
+};
 
 class SceneFixture
 {
@@ -35,7 +57,7 @@ public:
 
     BlobRegistry blobs;
     ContentPolicy policy;
-    QNetworkAccessManager network;
+    TrackedNetwork network;
     MotionPreference motion{[] { return true; }}; // the settled look, no running transitions
     // What every root of this scene is built from; set the bridge and the factories before open().
     AppRootContext context;

@@ -47,7 +47,7 @@ private:
         ExchangeBounds bounds;
         for (RequestBounds *each : {&bounds.json, &bounds.poster}) {
             each->connect = std::chrono::milliseconds(2000);
-            each->idle = std::chrono::milliseconds(300);
+            each->idle = std::chrono::milliseconds(1000);
         }
         bounds.json.maxBody = RequestBounds::kMiB;
         bounds.poster.maxBody = 2 * RequestBounds::kMiB;
@@ -330,7 +330,7 @@ private Q_SLOTS:
         const QString poster = QStringLiteral("/v1/promoter/poster/camp-nord-06");
         QTest::newRow("held record") << catalog << QByteArray(R"({"delay_ms": 3000})")
                                      << "GET /v1/promoter/catalog: timed out: nothing arrived "
-                                        "for 300 ms";
+                                        "for 1 s";
         QTest::newRow("endless record") << catalog << QByteArray(R"({"endless": true})")
                                         << "GET /v1/promoter/catalog: the answer is larger than "
                                            "1 MiB";
@@ -339,12 +339,12 @@ private Q_SLOTS:
             << "GET /v1/promoter/catalog: the answer announces 1048577 bytes, more than the 1 MiB "
                "allowed";
         QTest::newRow("held poster") << poster << QByteArray(R"({"delay_ms": 3000})")
-                                     << "GET " + poster + ": timed out: nothing arrived for 300 ms";
+                                     << "GET " + poster + ": timed out: nothing arrived for 1 s";
         QTest::newRow("endless poster") << poster << QByteArray(R"({"endless": true})")
                                         << "GET " + poster + ": the answer is larger than 2 MiB";
         QTest::newRow("poster stalled mid-body")
-            << poster << QByteArray(R"({"length": 4096, "pace_ms": 1500})")
-            << "GET " + poster + ": timed out: nothing arrived for 300 ms";
+            << poster << QByteArray(R"({"length": 4096, "pace_ms": 3000})")
+            << "GET " + poster + ": timed out: nothing arrived for 1 s";
         // An answer to a request with a body arrives while the body may still be on its way.
         const QString approve = QStringLiteral("/v1/promoter/approve");
         QTest::newRow("endless answer to a post")
@@ -384,10 +384,10 @@ private Q_SLOTS:
         QVERIFY(settle(pair()).ok());
         ApiClient client(boundedOptions());
         auto api = createPromoterApi(client);
-        // Six KiB, one every 150 ms: 900 ms in all, three times the 300 ms bound.
+        // 24 KiB, one every 150 ms: 3.6 s in all, more than three times the 1 s bound.
         m_emulator.fault({{"method", "GET"},
                           {"path", "/v1/promoter/poster/camp-nord-06"},
-                          {"length", 6 * 1024},
+                          {"length", 24 * 1024},
                           {"pace_ms", 150},
                           {"content_type", "image/png"}});
         const auto outcome = settle(api->posterBlobUrl("camp-nord-06"));

@@ -49,21 +49,26 @@ using Screen = AppRoot::Screen;
 
 namespace {
 
-enum class Fault { Problem, Unauthorized, Malformed, Dropped, Delayed, Silent };
+enum class Fault { Problem, Unauthorized, Malformed, Dropped, Delayed, Silent, Endless, Oversized };
 
 // The rows' tags (a row runs alone as "road:<tag>"), in the order of Fault.
-const QStringList kFaultTags{"problem", "unauthorized", "malformed",
-                             "dropped", "delayed",      "silent"};
+const QStringList kFaultTags{"problem", "unauthorized", "malformed", "dropped",
+                             "delayed", "silent",       "endless",   "oversized"};
 // Their names in the table of outcomes.
-const QStringList kFaultNames{"500 problem",        "401",         "malformed body",
-                              "dropped connection", "1.5 s delay", "no answer (time-out)"};
+const QStringList kFaultNames{"500 problem",    "401",
+                              "malformed body", "dropped connection",
+                              "0.6 s delay",    "no answer (time-out)",
+                              "endless body",   "Content-Length above the bound"};
 
 const QByteArray kSample = QByteArray("OggS sample of the promoter's voice", 35);
 // The client's bound on a silent exchange, here.
-constexpr int kIdleMs = 2500;
-constexpr int kDelayMs = 1500;
+constexpr int kIdleMs = 1200;
+constexpr int kConnectMs = 5000;
+constexpr int kDelayMs = 600;
 // An answer that never comes: the connection is closed long after the client has given up.
 constexpr int kSilentMs = 2 * kIdleMs;
+// An answer announced larger than every bound of shortBounds().
+constexpr qint64 kOversized = 64 * RequestBounds::kMiB;
 // A held answer, with room for a slow machine.
 constexpr int kAnswerMs = kDelayMs + 10000;
 
@@ -115,12 +120,14 @@ Q_DECLARE_METATYPE(Fault)
 namespace {
 
 // The client's bounds, short: every silent exchange ends after kIdleMs, and the largest answer of
-// the stand-in platform (the clip, 70 KiB) is far below every size bound.
+// the stand-in platform (the clip, 70 KiB) is far below every size bound. No fault here refuses a
+// connection, and a request may queue behind the six connections a host is given: the connect
+// bound keeps room for a loaded machine.
 ExchangeBounds shortBounds()
 {
     ExchangeBounds bounds;
     for (RequestBounds *each : {&bounds.json, &bounds.generation, &bounds.poster, &bounds.clip}) {
-        each->connect = std::chrono::milliseconds(kIdleMs);
+        each->connect = std::chrono::milliseconds(kConnectMs);
         each->idle = std::chrono::milliseconds(kIdleMs);
         each->maxBody = RequestBounds::kMiB;
     }
@@ -198,6 +205,12 @@ private:
             fault["delay_ms"] = kSilentMs;
             fault["drop"] = true;
             break;
+        case Fault::Endless:
+            fault["endless"] = true;
+            break;
+        case Fault::Oversized:
+            fault["length"] = kOversized;
+            break;
         }
         m_emulator.fault(fault);
         if (m_fault != Fault::Delayed)
@@ -218,9 +231,14 @@ private:
                                         lines.join(", ")));
     }
 
-    // Waits a little for a state the client should reach; false when it did not. For checks
-    // expected to fail, where a QTRY would wait three times as long.
-    static bool comesTo(const std::function<bool()> &state) { return QTest::qWaitFor(state, 3000); }
+    // Whether the client comes to a state once its exchanges have ended: a refused request that
+    // is repeated keeps the network busy until the repeat is answered.
+    bool comesTo(const std::function<bool()> &state)
+    {
+        return QTest::qWaitFor([&] { return state() || m_scene.network.inFlight() == 0; },
+                               kAnswerMs) &&
+               state();
+    }
     // Posters, videos and deletions are sent once only: a refusal for the token ends them (only
     // JSON requests are repeated with a fresh token), and the next showing asks again.
     static constexpr const char *kSentOnce =
@@ -253,9 +271,11 @@ private:
         const QString text = m_scene.text(name);
         QVERIFY2(!text.trimmed().isEmpty(), qPrintable(name));
         // What went wrong; a bound's breach also names the request.
-        const QString said = m_fault == Fault::Problem  ? "500"
-                             : m_fault == Fault::Silent ? "timed out"
-                                                        : "";
+        const QString said = m_fault == Fault::Problem     ? "500"
+                             : m_fault == Fault::Silent    ? "timed out"
+                             : m_fault == Fault::Endless   ? "is larger than"
+                             : m_fault == Fault::Oversized ? "more than the"
+                                                           : "";
         QVERIFY2(text.contains(said), qPrintable(text));
     }
 
@@ -390,6 +410,8 @@ private:
                                    : "no fresh token: placeholder letter; next showing: the "
                                      "posters");
             QVERIFY2(!shownNow, kSentOnce);
+            for (const QString &campaign : kFailedPosters)
+                QVERIFY2(sent(posterRequest(campaign)) == 1, kSentOnce);
         } else {
             note(request, "placeholder letter, no message; next showing: the posters");
         }
@@ -498,6 +520,10 @@ private:
         m_scene.click(menu->property("contentItem").value<QQuickItem *>());
         QTRY_VERIFY(!item("clip-" + kDeletedClip));
         QTRY_VERIFY(visible("undoToast"));
+        // The toast's five seconds are another test's: here its time runs out at once, except on
+        // the slow road, where the promoter goes on while the deletion waits.
+        if (m_fault != Fault::Delayed)
+            QVERIFY(QMetaObject::invokeMethod(item("undoToast"), "expire"));
     }
 
     // The clips' posters, and a deletion behind the undo toast while they load.
@@ -534,6 +560,8 @@ private:
             note(posters, came ? "fresh token; the posters"
                                : "no fresh token: placeholder letter; next showing: the posters");
             QVERIFY2(!came, kSentOnce);
+            for (const QString &job : jobs)
+                QVERIFY2(sent(clipPosterRequest(job)) == 1, kSentOnce);
         } else {
             for (const QString &job : {m_job, kSeedClip})
                 QVERIFY(placeholderShown(item("clip-" + job)));
@@ -552,6 +580,7 @@ private:
                                    : "no fresh token: " + shown("deleteError") +
                                          ", clip back; deleted again");
             QVERIFY2(!deleted, kSentOnce);
+            QVERIFY2(sent(deletion) == 1, kSentOnce);
             break;
         }
         case Fault::Malformed:
@@ -611,6 +640,7 @@ private:
             return;
         }
         if (m_fault == Fault::Unauthorized) {
+            const int clipsBefore = sent(clip); // the first showing's
             inject(meta);
             inject(clip);
             openClip();
@@ -623,6 +653,7 @@ private:
                  came ? "fresh token; the video"
                       : "no fresh token: " + shown("videoError") + "; opened again: the video");
             QVERIFY2(!came, kSentOnce);
+            QVERIFY2(sent(clip) == clipsBefore + 1, kSentOnce);
         } else {
             inject(meta);
             openClip();
@@ -885,8 +916,9 @@ private Q_SLOTS:
     void road_data()
     {
         QTest::addColumn<Fault>("fault");
-        for (const Fault fault : {Fault::Problem, Fault::Unauthorized, Fault::Malformed,
-                                  Fault::Dropped, Fault::Delayed, Fault::Silent})
+        for (const Fault fault :
+             {Fault::Problem, Fault::Unauthorized, Fault::Malformed, Fault::Dropped, Fault::Delayed,
+              Fault::Silent, Fault::Endless, Fault::Oversized})
             QTest::newRow(qPrintable(kFaultTags[int(fault)])) << fault;
     }
     void road()

@@ -17,6 +17,8 @@ Json parseBody(const httplib::Request &req)
     return Json::parse(req.body, nullptr, false);
 }
 
+constexpr std::size_t kConnectionThreads = 32;
+
 // What an endless or oversized answer is made of.
 const std::string kFiller(64 * 1024, ' ');
 
@@ -43,6 +45,11 @@ Server::Server(Platform &platform, Media media)
     : m_platform(platform)
     , m_media(std::move(media))
 {
+    // A thread serves one connection while it is kept alive, for up to 5 s between requests. The
+    // default pool of 8 was used up by a client's six connections, the test's own control
+    // requests and the connections an endless answer leaves: a new connection then waited
+    // seconds for its first byte.
+    m_http.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
     installLogAndFaults();
     installControl();
     installApi();
