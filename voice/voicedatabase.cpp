@@ -74,6 +74,37 @@ template<typename Operation> auto recovering(const QString &path, Operation oper
     return operation();
 }
 
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+bool othersMayEnter(QFile::Permissions permissions)
+{
+    return permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+// The folder is this user's only (0700) and the file is made 0600 in one step, before SQLite
+// writes anything (its journals take the file's mode); modes found wider are narrowed.
+void guardPlace(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFile::Permissions ownFolder = kOwnerOnly | QFile::ExeOwner;
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QDir().mkdir(folder, ownFolder);
+    } else if (othersMayEnter(QFile::permissions(folder))) {
+        QFile::setPermissions(folder, ownFolder);
+    }
+    QFile file(path);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            throw Error("Error",
+                        ("cannot create " + path + ": " + file.errorString()).toStdString());
+    } else if (othersMayEnter(file.permissions()) && !file.setPermissions(kOwnerOnly)) {
+        throw Error("Error",
+                    ("cannot make " + path + " private: " + file.errorString()).toStdString());
+    }
+}
+
 // One open connection for the length of one operation.
 class Connection
 {
@@ -94,18 +125,16 @@ public:
 private:
     void open(const QString &path)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!QFileInfo::exists(path)) {
-            // Created readable and writable by this user only, before SQLite writes anything.
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) ||
-                !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-                throw Error("Error", ("cannot create " + path).toStdString());
-        }
+        guardPlace(path);
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         if (!db.open())
             fail(QStringLiteral("cannot open the voice database"), db.lastError());
+        // Deleted bytes are overwritten, not left in free pages: a replaced or removed sample
+        // leaves nothing behind (on by default in Debian's SQLite, off in upstream's).
+        QSqlQuery secureDelete(db);
+        if (!secureDelete.exec(QStringLiteral("PRAGMA secure_delete = ON")))
+            fail(QStringLiteral("cannot set secure deletion"), secureDelete.lastError());
         QSqlQuery version(db);
         if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
             fail(QStringLiteral("cannot read the voice database version"), version.lastError());
@@ -154,6 +183,18 @@ void VoiceDatabase::write(const QString &key, const QByteArray &value) const
 void VoiceDatabase::remove(const QString &key) const
 {
     recovering(m_path, [&] { removeOnce(key); });
+}
+
+void VoiceDatabase::removeSetAside() const
+{
+    const QFileInfo file(m_path);
+    const QStringList aside = QDir(file.absolutePath())
+                                  .entryList({file.fileName() + QStringLiteral(".damaged-*")},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : aside) {
+        if (!QFile::remove(file.absoluteDir().filePath(name)))
+            Log::warn("a damaged voice database set aside stays", {{"file", name.toStdString()}});
+    }
 }
 
 std::optional<QByteArray> VoiceDatabase::readOnce(const QString &key) const

@@ -23,6 +23,8 @@ public:
     std::optional<QByteArray> read(const QString &key) const;
     void write(const QString &key, const QByteArray &value) const;
     void remove(const QString &key) const;
+    // Deletes the damaged files set aside beside this one, and the journals that went with them.
+    void removeSetAside() const;
 
 private:
     std::optional<QByteArray> readOnce(const QString &key) const;

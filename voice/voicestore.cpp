@@ -264,6 +264,8 @@ QCoro::Task<> VoiceStore::wipe()
         } catch (const std::exception &) {
             // the record may outlive this run; the next read will tell
         }
+        // The copies of a damaged database hold an older sample under the same key.
+        m_database->removeSetAside();
     }
     co_return;
 }

@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vt;
 using vt::test::settle;
 
@@ -212,6 +216,10 @@ private Q_SLOTS:
         QFile kept(folder.filePath(aside.first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
+
+        // Deleting the sample deletes the copy set aside too: it may hold an older one.
+        QVERIFY(settle(store()->wipe()).ok());
+        QCOMPARE(folder.entryList({"vitrella-voice.sqlite.damaged-*"}, QDir::Files), QStringList());
     }
 
     void plainFormWithoutAKeyStore()
@@ -252,6 +260,50 @@ private Q_SLOTS:
         QVERIFY(settle(std::move(first)).ok());
         QVERIFY(settle(std::move(second)).ok());
         QCOMPARE(m_bridge.keyWrites, 1);
+    }
+
+    // The file and its folder are this user's only, whether made here or found with wider modes.
+    void databaseModes_data()
+    {
+        QTest::addColumn<int>("foundFolderMode"); // 0: nothing there yet
+        QTest::addColumn<int>("foundFileMode");
+        QTest::newRow("made here") << 0 << 0;
+        QTest::newRow("found open to all") << 0755 << 0644;
+        QTest::newRow("found writable by the group") << 0770 << 0660;
+    }
+    void databaseModes()
+    {
+        QFETCH(int, foundFolderMode);
+        QFETCH(int, foundFileMode);
+        const QByteArray folder = QFileInfo(dbPath()).absolutePath().toLocal8Bit();
+        const QByteArray file = dbPath().toLocal8Bit();
+        if (foundFolderMode) {
+            QVERIFY(::mkdir(folder.constData(), foundFolderMode) == 0);
+            ::chmod(folder.constData(), foundFolderMode); // whatever the umask
+            const int made = ::open(file.constData(), O_CREAT | O_WRONLY, foundFileMode);
+            QVERIFY(made >= 0);
+            ::close(made);
+            ::chmod(file.constData(), foundFileMode);
+        }
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        struct stat status {
+        };
+        QVERIFY(::stat(folder.constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+        QVERIFY(::stat(file.constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+    }
+
+    // A replaced sample's encrypted bytes are overwritten in the file, not left in a free page.
+    void replacedSampleLeavesNoBytes()
+    {
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        const auto first =
+            QByteArray::fromStdString(storedRecord()["enc"]["ct"].get<std::string>()).left(48);
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(first));
     }
 
     void databaseFileIsPrivateAndNothingHoldsThePlainSample()

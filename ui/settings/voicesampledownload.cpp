@@ -67,8 +67,10 @@ void VoiceSampleDownload::save(const QUrl &location)
     if (!m_file)
         return;
     // QSaveFile writes beside the target and renames: a failed write leaves no half file behind.
+    // The promoter's voice is readable by its owner only, wherever it is put.
     QSaveFile target(location.toLocalFile());
     const bool written = target.open(QIODevice::WriteOnly) &&
+                         target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                          target.write(m_file->bytes) == m_file->bytes.size() && target.commit();
     if (!written) {
         setError(QStringLiteral("Не удалось сохранить файл: ") + target.errorString());
