@@ -7,6 +7,7 @@
 #include "blobregistry.h"
 #include "buildconfig.h"
 #include "contentpolicy.h"
+#include "coredumps.h"
 #include "credentialstore.h"
 #include "hostbridge.h"
 #include "mainwindow.h"
@@ -53,6 +54,9 @@ int run(int argc, char *argv[])
     using namespace vt;
 
     stampStartup("MAIN");
+#ifdef NDEBUG
+    forbidCoreDumps(); // before any secret is in memory
+#endif
     limitHeapArenas(); // before the first thread
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     QGuiApplication app(argc, argv);
