@@ -84,9 +84,11 @@ QCoro::Task<std::optional<QByteArray>> VoiceStore::readOrMakeKey(KeyUse use)
     if (use == KeyUse::Decrypt)
         co_return std::nullopt;
     const QByteArray fresh = randomBytes(32);
-    // Only a key that is in the credential store ever encrypts a sample.
+    // Only a key that is in the credential store ever encrypts a sample: read it back, since a
+    // second copy of the program may have stored its own at the same moment, and the key the
+    // store kept is the one every later start reads.
     co_await m_keyStore->set(base64(fresh));
-    co_return fresh;
+    co_return co_await readOrMakeKey(KeyUse::Decrypt);
 }
 
 // One key operation at a time, shared by everyone who asks meanwhile; its key, or its failure,

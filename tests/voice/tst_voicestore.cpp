@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace vt;
 using vt::test::settle;
@@ -35,12 +36,20 @@ public:
     // Reads of the voice key that find nothing, as from a locked credential store whose unlock
     // prompt the promoter dismissed.
     int lockedReads = 0;
+    // When set, the next write of the voice key is followed at once by a write of this one.
+    std::string racingKey;
 
     QCoro::Task<Json> invoke(std::string command, Json args) override
     {
         const bool voiceKey = args.value("key", std::string()) == kVoiceKeyName;
-        if (command == "secure_set" && voiceKey)
+        if (command == "secure_set" && voiceKey) {
             ++keyWrites;
+            // Another copy of the program stores its own key just after this one.
+            if (!racingKey.empty()) {
+                co_await m_inner.invoke(command, args);
+                args = Json{{"key", kVoiceKeyName}, {"value", std::exchange(racingKey, {})}};
+            }
+        }
         if (command == "secure_get" && voiceKey && lockedReads > 0) {
             --lockedReads;
             co_return Json(nullptr);
@@ -250,6 +259,18 @@ private Q_SLOTS:
         QVERIFY(!*settle(voice->exists()).value);
         QVERIFY(!*settle(store()->exists()).value);
         QVERIFY(settle(secureGet(m_host, kVoiceKeyName)).value->has_value());
+    }
+
+    // Two copies of the program making a key at the same moment: the sample is encrypted with the
+    // key the store kept, so the next start reads it.
+    void keyStoredMeanwhileByAnotherCopyIsTheOneUsed()
+    {
+        const QByteArray theirs(32, '\x5c');
+        m_bridge.racingKey = theirs.toBase64().toStdString();
+        QVERIFY(settle(store()->saveEncrypted(sample())).ok());
+        QCOMPARE(*settle(secureGet(m_host, kVoiceKeyName)).value,
+                 std::optional<std::string>(theirs.toBase64().toStdString()));
+        QCOMPARE(*settle(store()->loadRefB64()).value, std::optional<QString>(m_sample.toBase64()));
     }
 
     void sharedKeyOperationMakesOneKey()
