@@ -3,18 +3,9 @@
 // the resident memory before, at its peak and after each exchange, the error the client reports
 // and how long it took to give up.
 
-#include "apiclient.h"
-#include "blobregistry.h"
-#include "emulatorprocess.h"
 #include "exchangebounds.h"
-#include "pairing.h"
+#include "pairedapi.h"
 #include "processmemory.h"
-#include "promoterapi.h"
-#include "settle.h"
-#include "tokenstore.h"
-
-#include <QFile>
-#include <QNetworkAccessManager>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -32,21 +23,12 @@ struct Row {
     double seconds = 0;
 };
 
-// Lowers the kernel's record of the peak resident set ("VmHWM") to the present one, so that the
-// peak read after an exchange is that exchange's own and not an earlier one's.
-void resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 Row measure(std::string exchange, qint64 bound,
             const std::function<std::optional<std::string>()> &run)
 {
     Row row{std::move(exchange), bound};
     row.before = vt::bench::residentBytes();
-    resetPeak();
+    vt::bench::resetPeakResident();
     const auto start = std::chrono::steady_clock::now();
     row.error = run().value_or("(none)");
     row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -69,26 +51,15 @@ void printTable(const std::vector<Row> &rows)
 
 void endlessAnswers(benchmark::State &state)
 {
-    vt::test::EmulatorProcess emulator;
-    QNetworkAccessManager network;
-    vt::MemoryTokenStore store;
-    vt::BlobRegistry blobs;
-    // No bounds given: the program's own defaults.
-    vt::ApiClient client({emulator.origin(),
-                          &store,
-                          &blobs,
-                          std::make_shared<vt::NetworkTransport>(network, emulator.origin()),
-                          {}});
-    auto api = vt::createPromoterApi(client);
-    const auto code = vt::parsePairingCode(emulator.pairingCode());
-    vt::test::settle(store.setPairing(code.deviceId, code.refreshToken));
+    vt::bench::PairedApi paired;
+    auto &api = paired.api;
     // The token, the connection and the code paths of a first exchange stay out of the figures.
     vt::test::settle(api->getCatalog());
 
     const vt::ExchangeBounds bounds;
     const std::string clipJob = "job-seed-1"; // one of the jobs the stand-in server starts with
     const auto endless = [&](const std::string &path) {
-        emulator.fault({{"method", "GET"}, {"path", path}, {"endless", true}});
+        paired.emulator.fault({{"method", "GET"}, {"path", path}, {"endless", true}});
     };
     std::vector<Row> rows;
     for (auto _ : state) {

@@ -1,15 +1,7 @@
 // 100 posters requested at once from the stand-in server over loopback: the time until all have
 // arrived as blob addresses, and the bytes the registry holds before and after their release.
 
-#include "apiclient.h"
-#include "blobregistry.h"
-#include "emulatorprocess.h"
-#include "pairing.h"
-#include "promoterapi.h"
-#include "settle.h"
-#include "tokenstore.h"
-
-#include <QNetworkAccessManager>
+#include "pairedapi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,18 +9,9 @@ namespace {
 
 void hundredPosters(benchmark::State &state)
 {
-    vt::test::EmulatorProcess emulator;
-    QNetworkAccessManager network;
-    vt::MemoryTokenStore store;
-    vt::BlobRegistry blobs;
-    vt::ApiClient client({emulator.origin(),
-                          &store,
-                          &blobs,
-                          std::make_shared<vt::NetworkTransport>(network, emulator.origin()),
-                          {}});
-    auto api = vt::createPromoterApi(client);
-    const auto code = vt::parsePairingCode(emulator.pairingCode());
-    vt::test::settle(store.setPairing(code.deviceId, code.refreshToken));
+    vt::bench::PairedApi paired;
+    auto &api = paired.api;
+    auto &blobs = paired.blobs;
     const auto catalog = *vt::test::settle(api->getCatalog()).value;
 
     qsizetype held = 0;

@@ -26,4 +26,13 @@ inline double residentBytes(QByteArrayView field = "VmRSS",
     return 0;
 }
 
+// Lowers the kernel's record of this process's peak resident set ("VmHWM") to the present one, so
+// that the peak read after some work is that work's own and not an earlier one's.
+inline void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
 } // namespace vt::bench
