@@ -40,15 +40,7 @@ BoundedReply::BoundedReply(QNetworkReply &reply, RequestBounds bounds, std::stri
         // silence counts only once that is taken.
         m_silent = true;
         QMetaObject::invokeMethod(
-            &m_timer,
-            [this] {
-                if (!m_silent)
-                    return;
-                stop(m_sent
-                         ? "timed out: nothing arrived for " + describeDuration(m_bounds.idle)
-                         : "timed out: no connection within " + describeDuration(m_bounds.connect));
-            },
-            Qt::QueuedConnection);
+            &m_timer, [this] { confirmSilence(); }, Qt::QueuedConnection);
     });
     // Every sign that the exchange moves. The timer is the context: the connections end with this
     // object, which the reply may outlive.
@@ -83,6 +75,14 @@ void BoundedReply::onProgress()
     m_silent = false;
     m_sent = true;
     m_timer.start(m_bounds.idle);
+}
+
+void BoundedReply::confirmSilence()
+{
+    if (!m_silent)
+        return; // something moved meanwhile
+    stop(m_sent ? "timed out: nothing arrived for " + describeDuration(m_bounds.idle)
+                : "timed out: no connection within " + describeDuration(m_bounds.connect));
 }
 
 void BoundedReply::readAvailable()

@@ -55,6 +55,7 @@ private:
     static constexpr qint64 kReadAhead = 256 * 1024;
 
     void onProgress();
+    void confirmSilence();
     void readAvailable();
     void stop(std::string reason);
 

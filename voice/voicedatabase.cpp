@@ -35,6 +35,9 @@ public:
     throw Error("Error", text.toStdString());
 }
 
+// "<name>.damaged-<UTC time>": a damaged file set aside.
+const QString kSetAsideMark = QStringLiteral(".damaged-");
+
 const QStringList kCompanionSuffixes = {QString(), QStringLiteral("-journal"),
                                         QStringLiteral("-wal"), QStringLiteral("-shm")};
 
@@ -44,7 +47,7 @@ const QStringList kCompanionSuffixes = {QString(), QStringLiteral("-journal"),
 void setAside(const QString &path, const std::string &damage)
 {
     const QString aside =
-        path + QStringLiteral(".damaged-") +
+        path + kSetAsideMark +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
     for (const QString &suffix : kCompanionSuffixes) {
         if (QFileInfo::exists(aside + suffix))
@@ -188,11 +191,11 @@ void VoiceDatabase::remove(const QString &key) const
 void VoiceDatabase::removeSetAside() const
 {
     const QFileInfo file(m_path);
-    const QStringList aside = QDir(file.absolutePath())
-                                  .entryList({file.fileName() + QStringLiteral(".damaged-*")},
-                                             QDir::Files | QDir::Hidden | QDir::System);
+    const QDir folder = file.absoluteDir();
+    const QStringList aside = folder.entryList({file.fileName() + kSetAsideMark + '*'},
+                                               QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : aside) {
-        if (!QFile::remove(file.absoluteDir().filePath(name)))
+        if (!QFile::remove(folder.filePath(name)))
             Log::warn("a damaged voice database set aside stays", {{"file", name.toStdString()}});
     }
 }

@@ -22,6 +22,9 @@
 
 namespace vt::test {
 
+// The voice sample a scene's store holds when a test starts past onboarding.
+inline const QByteArray kSample = QByteArray("OggS sample of the promoter's voice", 35);
+
 // The scene's network access, which knows how many of its requests are still under way: a test
 // waits for them to end before it says that something did not happen.
 class TrackedNetwork : public QNetworkAccessManager

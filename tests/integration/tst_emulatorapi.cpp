@@ -363,11 +363,12 @@ private Q_SLOTS:
         ApiClient client(boundedOptions());
         auto api = createPromoterApi(client);
         Json spec = Json::parse(fault.toStdString());
-        spec["method"] = path.endsWith("approve") ? "POST" : "GET";
+        const bool approval = path.endsWith("approve"); // the one request with a body here
+        spec["method"] = approval ? "POST" : "GET";
         spec["path"] = path.toStdString();
         m_emulator.fault(spec);
 
-        const auto outcome = path.endsWith("approve") ? settle(api->approve("job-1")).error
+        const auto outcome = approval ? settle(api->approve("job-1")).error
                              : path.contains("poster")
                                  ? settle(api->posterBlobUrl("camp-nord-06")).error
                                  : settle(api->getCatalog()).error;

@@ -43,6 +43,7 @@
 
 using namespace vt;
 using vt::test::EmulatorProcess;
+using vt::test::kSample;
 using vt::test::SceneFixture;
 using vt::test::settle;
 using Screen = AppRoot::Screen;
@@ -60,7 +61,6 @@ const QStringList kFaultNames{"500 problem",    "401",
                               "0.6 s delay",    "no answer (time-out)",
                               "endless body",   "Content-Length above the bound"};
 
-const QByteArray kSample = QByteArray("OggS sample of the promoter's voice", 35);
 // The client's bound on a silent exchange, here.
 constexpr int kIdleMs = 1200;
 constexpr int kConnectMs = 5000;

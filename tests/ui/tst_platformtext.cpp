@@ -24,13 +24,13 @@
 
 using namespace vt;
 using vt::test::EmulatorProcess;
+using vt::test::kSample;
 using vt::test::SceneFixture;
 using vt::test::settle;
 using Screen = AppRoot::Screen;
 
 namespace {
 
-const QByteArray kSample = QByteArray("OggS sample of the promoter's voice", 35);
 const std::string kCampaign = "camp-nord-06";
 const std::string kJob = "job-seed-1";
 

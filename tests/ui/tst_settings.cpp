@@ -28,15 +28,10 @@
 
 using namespace vt;
 using vt::test::EmulatorProcess;
+using vt::test::kSample;
 using vt::test::SceneFixture;
 using vt::test::settle;
 using Screen = AppRoot::Screen;
-
-namespace {
-
-const QByteArray kSample = QByteArray("OggS sample of the promoter's voice", 35);
-
-} // namespace
 
 class SettingsTest : public QObject
 {
