@@ -21,6 +21,8 @@ constexpr std::size_t kConnectionThreads = 32;
 
 // What an endless or oversized answer is made of.
 const std::string kFiller(64 * 1024, ' ');
+// Between the pieces of an endless answer: 64 MB/s at most, a fast network's pace.
+constexpr std::chrono::milliseconds kFillerPause(1);
 
 bool fromLoopback(const httplib::Request &req)
 {
@@ -105,6 +107,7 @@ void Server::installLogAndFaults()
             // A type the server never compresses: the body arrives as sent.
             res.set_chunked_content_provider("application/octet-stream",
                                              [](size_t, httplib::DataSink &sink) {
+                                                 std::this_thread::sleep_for(kFillerPause);
                                                  return sink.write(kFiller.data(), kFiller.size());
                                              });
             return httplib::Server::HandlerResponse::Handled;
