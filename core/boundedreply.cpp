@@ -92,13 +92,12 @@ void BoundedReply::readAvailable()
         return; // what comes after a breach is dropped as it arrives
     m_received += chunk.size();
     if (m_received > m_bounds.maxBody) {
-        m_body.clear();
-        m_body.squeeze();
+        m_chunks.clear();
         stop("the answer is larger than " + describeSize(m_bounds.maxBody));
         return;
     }
     if (!m_sink) {
-        m_body += chunk;
+        m_chunks.push_back(chunk);
         return;
     }
     if (auto refused = m_sink(chunk))
@@ -114,6 +113,20 @@ void BoundedReply::stop(std::string reason)
     // On the next turn: aborting finishes the reply, and whoever waits for that may end this
     // object's life, which must not happen inside one of its own slots.
     QTimer::singleShot(0, &m_reply, &QNetworkReply::abort);
+}
+
+QByteArray BoundedReply::takeBody()
+{
+    if (m_chunks.size() == 1)
+        return std::exchange(m_chunks.front(), {});
+    // Joined once at its final size, each piece let go as it is copied: a body kept growing in
+    // one array would be copied at each growth, and hold twice its size at the last.
+    QByteArray body;
+    body.reserve(m_received);
+    for (QByteArray &chunk : m_chunks)
+        body += std::exchange(chunk, {});
+    m_chunks.clear();
+    return body;
 }
 
 std::optional<std::string> BoundedReply::breach()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QTimer>
 
 #include <chrono>
@@ -49,7 +50,7 @@ public:
     // still holds first, so a body that passed its bound in its last chunk is seen.
     std::optional<std::string> breach();
     // The body kept in memory (empty with a sink).
-    QByteArray takeBody() { return std::exchange(m_body, {}); }
+    QByteArray takeBody();
 
 private:
     static constexpr qint64 kReadAhead = 256 * 1024;
@@ -66,7 +67,7 @@ private:
     bool m_sent = false;
     bool m_silent = false; // the bound ran out; confirmed once the queue is taken
     Sink m_sink;
-    QByteArray m_body;
+    QByteArrayList m_chunks; // the body as it arrived, when there is no sink
     qint64 m_received = 0;
     std::optional<std::string> m_breach;
 };

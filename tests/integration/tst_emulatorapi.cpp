@@ -11,7 +11,9 @@
 
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 
@@ -394,6 +396,41 @@ private Q_SLOTS:
         const auto outcome = settle(api->posterBlobUrl("camp-nord-06"));
         // The spaces it is made of are no image: refused for that, and only for that.
         QCOMPARE(outcome.errorName, std::optional<std::string>("MediaError"));
+    }
+
+    // A body that arrives in many pieces is handed on whole and in order.
+    void bodyInPiecesIsKeptWhole()
+    {
+        QByteArray body;
+        for (int i = 0; body.size() < 200 * 1024; ++i)
+            body += QByteArray::number(i) + ',';
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTcpSocket *peer = nullptr;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            peer = server.nextPendingConnection();
+            peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n");
+        });
+        // One piece of 4 KiB at a time, each after the client has taken the one before.
+        qsizetype sent = 0;
+        QTimer pieces;
+        pieces.setInterval(1);
+        connect(&pieces, &QTimer::timeout, this, [&] {
+            if (!peer || peer->bytesToWrite() > 0 || sent == body.size())
+                return;
+            peer->write(body.mid(sent, 4096));
+            sent = std::min(sent + 4096, body.size());
+        });
+        pieces.start();
+        const std::string origin = "http://127.0.0.1:" + std::to_string(server.serverPort());
+        NetworkTransport transport(m_network, origin);
+        const auto outcome =
+            settle(transport.send({origin + "/v1/promoter/clip/job-1", "GET", {}, {}}));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->body.size(), body.size());
+        QVERIFY(outcome.value->body == body);
     }
 
     // The connection itself is bounded: a server that takes the connection and never answers the
